@@ -1,6 +1,7 @@
 // The built VST3 and LV2 bundles, loaded through JUCE's hosting code the way a DAW loads them.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "HostFixtures.h"
 #include "MessagePump.h"
 #include "ParameterTable.h"
@@ -104,7 +105,7 @@ TEST_P (HostLoad, ShowsTheParametersWithTheirIdsNamesRangesAndDefaults)
             case Kind::choice:
                 EXPECT_EQ (param->getNumSteps(), e.choices.size());
                 EXPECT_EQ (textAt (param->getDefaultValue()), e.choices[(int) e.defaultValue]);
-                for (int c = 0; c < e.choices.size() && isVst3(); ++c) // JUCE 7's LV2 host mislabels inner choices
+                for (int c = 0; c < e.choices.size(); ++c)
                     EXPECT_EQ (textAt ((float) c / (float) (e.choices.size() - 1)), e.choices[c]);
                 break;
         }
@@ -175,6 +176,32 @@ TEST_P (HostLoad, StateSavedByOneInstanceRestoresParametersInAnother)
     juce::MemoryBlock restored;
     second.instance->getStateInformation (restored);
     EXPECT_EQ (restored, chunk);
+}
+
+TEST_P (HostLoad, ProcessingAllocatesNothingOnTheAudioThread)
+{
+    plugin().prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin().getTotalNumInputChannels(), plugin().getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    // The first blocks report latency and settle the host side; the steady state is what counts.
+    for (int block = 0; block < 4; ++block)
+    {
+        fillWithNoise (buffer, random);
+        plugin().processBlock (buffer, midi);
+    }
+    pumpMessages();
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 500; ++block)
+    {
+        fillWithNoise (buffer, random);
+        ScopedAllocationCount count;
+        plugin().processBlock (buffer, midi);
+        allocations += count.allocations();
+    }
+    EXPECT_EQ (allocations, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, HostLoad, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),

@@ -2,19 +2,19 @@
 
 #include <juce_events/juce_events.h>
 
-namespace juce
+namespace juce::detail
 {
 // JUCE's Linux message loop step; not in a public header, but it lets tests deliver posted
 // messages deterministically without modal loops.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+} // namespace juce::detail
 
 namespace tessival::test
 {
 // Delivers every message already posted to the message thread (and those they post in turn).
 inline void pumpMessages()
 {
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    for (int i = 0; i < 10000 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
 }

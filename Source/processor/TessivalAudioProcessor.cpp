@@ -16,6 +16,8 @@ TessivalAudioProcessor::TessivalAudioProcessor()
 
     for (auto* id : ParamIds::listened)
         parameters.addParameterListener (id, this);
+
+    stateModel.ensureSlots();
 }
 
 TessivalAudioProcessor::~TessivalAudioProcessor()
@@ -42,11 +44,9 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     // Re-read the parameters whose changes feed derived engine state, without marking the
     // preset as modified: the values did not change, the engine did.
-    suppressChangeTracking = true;
     for (auto* id : { ParamIds::attack, ParamIds::release, ParamIds::release2, ParamIds::oversampling,
                       ParamIds::rmsTime, ParamIds::rmsBlend })
-        parameterChanged (id, parameters.getRawParameterValue (id)->load());
-    suppressChangeTracking = false;
+        updateEngineFor (id, parameters.getRawParameterValue (id)->load());
 
     latencyDirty = true;
 }
@@ -88,8 +88,60 @@ void TessivalAudioProcessor::copyInputToOutput (const juce::AudioBuffer<float>& 
 
 void TessivalAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    updateEngineFor (parameterID, newValue);
+    stateModel.markPresetModified();
+}
+
+void TessivalAudioProcessor::updateEngineFor (const juce::String& parameterID, float newValue)
+{
     if (cached.apply (parameterID, newValue) == CachedParameters::Consequence::switchOversampling)
         latencyDirty = true;
+}
+
+bool TessivalAudioProcessor::setCurve (int index, std::vector<CurveNode> nodes, SegmentKinds segmentKinds, bool notifyHost)
+{
+    if (! curveModel.publish (index, std::move (nodes), std::move (segmentKinds)))
+        return false;
+
+    if (notifyHost)
+        notifyCurveEdited();
+    stateModel.markPresetModified();
+    return true;
+}
+
+void TessivalAudioProcessor::resetCurve (int index, bool notifyHost)
+{
+    setCurve (index, TransferCurve::makeDefault().nodes(), TransferCurve::makeDefault().segmentKinds(), notifyHost);
+}
+
+void TessivalAudioProcessor::resetAllCurves (bool notifyHost)
+{
+    for (int index = 0; index < numCurves; ++index)
+        resetCurve (index, notifyHost);
+}
+
+void TessivalAudioProcessor::notifyCurveEdited()
+{
+    if (stateModel.suppressChangeTracking())
+        return;
+
+    auto* dirty = parameters.getParameter (ParamIds::curveDirty);
+    if (dirty == nullptr)
+        return;
+
+    dirty->beginChangeGesture();
+    dirty->setValueNotifyingHost (dirty->getValue() < 0.5f ? 1.0f : 0.0f);
+    dirty->endChangeGesture();
+    updateHostDisplay();
+}
+
+void TessivalAudioProcessor::bumpCurveRevision()
+{
+    if (stateModel.suppressChangeTracking())
+        return;
+
+    parameters.state.setProperty ("curveRev", ++revision, nullptr);
+    notifyCurveEdited();
 }
 
 juce::AudioProcessorEditor* TessivalAudioProcessor::createEditor()
@@ -99,16 +151,12 @@ juce::AudioProcessorEditor* TessivalAudioProcessor::createEditor()
 
 void TessivalAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    stateModel.getStateInformation (destData);
 }
 
 void TessivalAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    stateModel.setStateInformation (data, sizeInBytes);
 }
 } // namespace tessival
 

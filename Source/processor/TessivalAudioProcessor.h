@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "model/CurveModel.h"
+#include "model/StateModel.h"
 #include "processor/CachedParameters.h"
 
 namespace tessival
@@ -55,24 +57,46 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    // Curves (message thread; getters from any thread).
+    std::vector<CurveNode> getCurveNodes (int index) const { return curveModel.getCurveNodes (index); }
+    SegmentKinds getCurveSegmentKinds (int index) const { return curveModel.getCurveSegmentKinds (index); }
+    // Publishes a curve for the audio thread; false (curve unchanged) for nodes that cannot
+    // form a curve. notifyHost is for the end of a gesture: the host then sees one change.
+    bool setCurve (int index, std::vector<CurveNode> nodes, SegmentKinds segmentKinds, bool notifyHost);
+    void resetCurve (int index, bool notifyHost);
+    void resetAllCurves (bool notifyHost);
+    // Makes hosts that only watch parameters register a curve change.
+    void notifyCurveEdited();
+    // Tells the editor that the curves were replaced wholesale.
+    void bumpCurveRevision();
+    int curveRevision() const noexcept { return revision.load(); }
+    const CurveModel& curves() const noexcept { return curveModel; }
+
+    // Persistent state, A/B slots and editor properties (message thread).
+    StateModel& state() noexcept { return stateModel; }
+    const StateModel& state() const noexcept { return stateModel; }
+
     const CachedParameters& cachedParameters() const noexcept { return cached; }
     double currentSampleRate() const noexcept { return sampleRate; }
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void updateEngineFor (const juce::String& parameterID, float newValue);
 
     bool isOn (const std::atomic<float>* rawValue) const noexcept { return rawValue->load (std::memory_order_relaxed) > 0.5f; }
     void reportLatencyIfDirty();
     static void copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
 
     CachedParameters cached;
+    CurveModel curveModel;
+    StateModel stateModel { parameters, curveModel, *this };
+    std::atomic<int> revision { 0 };
     std::atomic<float>* bypassValue = nullptr;
 
     double sampleRate = 44100.0;
     int latencySamples = 0;
     std::atomic<bool> latencyDirty { true };
     float bypassMix = 1.0f;
-    bool suppressChangeTracking = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessor)
 };

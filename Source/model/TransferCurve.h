@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tessival
+{
+// One point of a transfer curve: detector level in, output level out, both in dB.
+struct CurveNode
+{
+    float x = 0.0f;
+    float y = 0.0f;
+
+    friend bool operator== (const CurveNode&, const CurveNode&) = default;
+};
+
+using SegmentKinds = std::vector<std::uint8_t>; // per segment: 0 spline, non-zero straight
+
+/*  An evaluated transfer curve: a monotone cubic Hermite spline (PCHIP slopes) through the
+    nodes, with any segment optionally straight. Immutable once built, so the audio thread can
+    evaluate a published curve while the editor builds the next one.
+    Evaluation allocates nothing and is safe on any thread.
+*/
+class TransferCurve
+{
+public:
+    TransferCurve (std::vector<CurveNode> nodes, SegmentKinds segmentKinds);
+
+    // The identity from -90 to 0 dB: (-90, -90), (0, 0), one spline segment.
+    static TransferCurve makeDefault();
+
+    // Nodes a curve can be built from safely: at least two, all finite, x strictly rising.
+    static bool canBeBuiltFrom (const std::vector<CurveNode>& nodes) noexcept;
+
+    // Output level in dB for a detector level in dB; flat outside the node range.
+    float evaluate (float x) const noexcept
+    {
+        const auto n = nodeList.size();
+        if (n == 0)
+            return 0.0f;
+        if (x <= nodeList.front().x)
+            return nodeList.front().y;
+        if (x >= nodeList.back().x)
+            return nodeList.back().y;
+
+        std::size_t i = 1;
+        while (i < n && x > nodeList[i].x)
+            ++i;
+
+        const auto k = i - 1;
+        const auto& a = nodeList[k];
+        const auto& b = nodeList[k + 1];
+        const auto h = b.x - a.x;
+        const auto t = (x - a.x) / h;
+
+        if (segLinear[k] != 0)
+            return a.y + (b.y - a.y) * t;
+
+        const auto t2 = t * t;
+        const auto t3 = t2 * t;
+        return (2.0f * t3 - 3.0f * t2 + 1.0f) * a.y
+             + (t3 - 2.0f * t2 + t) * h * tangentList[k]
+             + (-2.0f * t3 + 3.0f * t2) * b.y
+             + (t3 - t2) * h * tangentList[k + 1];
+    }
+
+    const std::vector<CurveNode>& nodes() const noexcept { return nodeList; }
+    const std::vector<float>& tangents() const noexcept { return tangentList; }
+    const SegmentKinds& segmentKinds() const noexcept { return segLinear; }
+    std::size_t numNodes() const noexcept { return nodeList.size(); }
+
+private:
+    std::vector<CurveNode> nodeList;
+    std::vector<float> tangentList;
+    SegmentKinds segLinear;
+};
+} // namespace tessival

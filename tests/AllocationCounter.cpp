@@ -1,0 +1,62 @@
+#include "AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local std::size_t allocationCount = 0;
+
+void* allocate (std::size_t size, std::size_t alignment = 0)
+{
+    if (counting)
+        ++allocationCount;
+
+    if (size == 0)
+        size = 1;
+
+    void* memory = nullptr;
+    if (alignment > alignof (std::max_align_t))
+    {
+        if (posix_memalign (&memory, alignment, size) != 0)
+            memory = nullptr;
+    }
+    else
+    {
+        memory = std::malloc (size);
+    }
+
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+} // namespace
+
+namespace tessival::test
+{
+ScopedAllocationCount::ScopedAllocationCount() : start (allocationCount) { counting = true; }
+ScopedAllocationCount::~ScopedAllocationCount() { counting = false; }
+std::size_t ScopedAllocationCount::allocations() const { return allocationCount - start; }
+} // namespace tessival::test
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocate (size, (std::size_t) alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocate (size, (std::size_t) alignment); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete[] (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
