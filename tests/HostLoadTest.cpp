@@ -112,7 +112,7 @@ TEST_P (HostLoad, ShowsTheParametersWithTheirIdsNamesRangesAndDefaults)
     }
 }
 
-TEST_P (HostLoad, ProcessesBlocksUnchangedAtSeveralRatesAndBlockSizesAndReportsLatency)
+TEST_P (HostLoad, ProcessesBlocksTransparentlyAtSeveralRatesAndBlockSizesAndReportsLatency)
 {
     juce::Random random (42);
     juce::MidiBuffer midi;
@@ -136,9 +136,10 @@ TEST_P (HostLoad, ProcessesBlocksUnchangedAtSeveralRatesAndBlockSizesAndReportsL
                 const juce::AudioBuffer<float> input (buffer);
                 instance.processBlock (buffer, midi);
 
+                // A new instance draws the identity curve: transparent up to float rounding.
                 for (int ch = 0; ch < instance.getMainBusNumOutputChannels(); ++ch)
                     for (int i = 0; i < blockSize; ++i)
-                        ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch;
+                        ASSERT_NEAR (buffer.getSample (ch, i), input.getSample (ch, i), 1e-5f) << "channel " << ch;
             }
             pumpMessages();
             EXPECT_EQ (instance.getLatencySamples(), 0);

@@ -108,26 +108,34 @@ TEST (ProcessorShell, ReportsItsLatencyAtTheFirstBlockAndAfterEachPrepare)
     processor.removeListener (&counter);
 }
 
-TEST (ProcessorShell, PassesAudioThroughUntouchedForEveryBlockSize)
+TEST (ProcessorShell, NewInstanceIsTransparentAndBypassIsExactForEveryBlockSize)
 {
-    TessivalAudioProcessor processor;
-    processor.prepareToPlay (44100.0, 256);
-    juce::Random random (1234);
-    juce::MidiBuffer midi;
-
-    for (int blockSize : { 1, 7, 256, 1000 })
+    for (bool bypassed : { false, true })
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+        TessivalAudioProcessor processor;
+        processor.parameters.getParameter ("bypass")->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        processor.prepareToPlay (44100.0, 256);
+        juce::Random random (1234);
+        juce::MidiBuffer midi;
 
-        juce::AudioBuffer<float> input (buffer);
-        processor.processBlock (buffer, midi);
+        for (int blockSize : { 1, 7, 256, 1000 })
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
 
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "block " << blockSize;
+            juce::AudioBuffer<float> input (buffer);
+            processor.processBlock (buffer, midi);
+
+            // The default curve is the identity: only single-precision rounding may show.
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    if (bypassed)
+                        ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "block " << blockSize;
+                    else
+                        ASSERT_NEAR (buffer.getSample (ch, i), input.getSample (ch, i), 1e-5f) << "block " << blockSize;
+        }
     }
 }
 

@@ -12,18 +12,24 @@ TessivalAudioProcessor::TessivalAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    bypassValue = parameters.getRawParameterValue (ParamIds::bypass);
+    namespace id = ParamIds;
+    auto rawOf = [this] (const char* parameterId) { return parameters.getRawParameterValue (parameterId); };
+    raw = { rawOf (id::mix),           rawOf (id::release2Mix),   rawOf (id::outGain),    rawOf (id::chLink),
+            rawOf (id::scTrim),        rawOf (id::attackDomain),  rawOf (id::releaseDomain), rawOf (id::centerToSC),
+            rawOf (id::lfeToSC),       rawOf (id::gainCompEnable), rawOf (id::bypass),    rawOf (id::scSource),
+            rawOf (id::midToSide),     rawOf (id::asymMode) };
 
-    for (auto* id : ParamIds::listened)
-        parameters.addParameterListener (id, this);
+    for (auto* parameterId : ParamIds::listened)
+        parameters.addParameterListener (parameterId, this);
 
+    recomputeTimeCoefficients();
     stateModel.ensureSlots();
 }
 
 TessivalAudioProcessor::~TessivalAudioProcessor()
 {
-    for (auto* id : ParamIds::listened)
-        parameters.removeParameterListener (id, this);
+    for (auto* parameterId : ParamIds::listened)
+        parameters.removeParameterListener (parameterId, this);
 }
 
 const juce::String TessivalAudioProcessor::getName() const { return "Tessival"; }
@@ -37,31 +43,144 @@ bool TessivalAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return ! in.isDiscreteLayout() && ! out.isDiscreteLayout() && in == out && in.size() > 0;
 }
 
-void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int)
+void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate = newSampleRate;
-    bypassMix = isOn (bypassValue) ? 0.0f : 1.0f;
+    hostRate = newSampleRate;
+    maxBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
+
+    const auto mainLayout = getChannelLayoutOfBus (false, 0);
+    const auto numOutputs = mainLayout.size();
+    const auto sidechainChannels = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
+
+    outputStage.prepare (newSampleRate, numOutputs, isOn (raw.bypass));
 
     // Re-read the parameters whose changes feed derived engine state, without marking the
     // preset as modified: the values did not change, the engine did.
-    for (auto* id : { ParamIds::attack, ParamIds::release, ParamIds::release2, ParamIds::oversampling,
-                      ParamIds::rmsTime, ParamIds::rmsBlend })
-        updateEngineFor (id, parameters.getRawParameterValue (id)->load());
+    for (auto* parameterId : { ParamIds::attack, ParamIds::release, ParamIds::release2, ParamIds::oversampling,
+                               ParamIds::rmsTime, ParamIds::rmsBlend })
+        updateEngineFor (parameterId, parameters.getRawParameterValue (parameterId)->load());
+    recomputeTimeCoefficients();
 
+    dynamics.prepare (newSampleRate, maxBlockSize, mainLayout, sidechainChannels);
+    silentSidechain.setSize (1, maxBlockSize);
+    silentSidechain.clear();
+
+    dryDelay.resize (numOutputs, maxBlockSize, latencySamples);
+    dryBuffer.setSize (std::max (numOutputs, 1), maxBlockSize);
+    dryBuffer.clear();
     latencyDirty = true;
+
+    cached.lowCutDirty = false;
+    dynamics.setLowCut (cached.lowCutHz.load());
 }
 
-void TessivalAudioProcessor::releaseResources() {}
+void TessivalAudioProcessor::releaseResources()
+{
+    dryDelay.clear();
+    dryBuffer.clear();
+}
+
+void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels)
+{
+    // Hosts may exceed the size they announced; this is the one place the audio thread allocates.
+    if (numSamples <= maxBlockSize && numOutputChannels <= dryDelay.numChannels())
+        return;
+
+    maxBlockSize = std::max (maxBlockSize, numSamples);
+    dryDelay.resize (std::max (numOutputChannels, dryDelay.numChannels()), maxBlockSize, latencySamples);
+    dryBuffer.setSize (dryDelay.numChannels(), maxBlockSize);
+    silentSidechain.setSize (1, maxBlockSize);
+}
+
+StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves)[numCurves]) const noexcept
+{
+    StageSettings s;
+    s.rateIndex = 0;
+
+    s.external = isOn (raw.scSource);
+    s.centreFeeds = isOn (raw.centerToSC);
+    s.lfeFeeds = isOn (raw.lfeToSC);
+    s.midToSide = isOn (raw.midToSide);
+    s.asymmetric = isOn (raw.asymMode);
+    s.detectorGain = juce::Decibels::decibelsToGain ((double) valueOf (raw.scTrim));
+    s.lowCutOn = cached.lowCutHz.load (std::memory_order_relaxed) > 9.01f;
+    s.link = valueOf (raw.chLink) / 100.0;
+
+    const auto rates = timeCoefficients.forRate (s.rateIndex);
+    s.rmsBlend = cached.rmsBlendAmount.load (std::memory_order_relaxed);
+    s.rmsCoeff = rates.rms;
+    s.rmsActive = s.rmsBlend > 0.0 && cached.rmsTimeMs.load (std::memory_order_relaxed) > 0.0f;
+
+    s.timing.attackInDb = (int) valueOf (raw.attackDomain) != 0;
+    s.timing.releaseInDb = (int) valueOf (raw.releaseDomain) != 0;
+    s.timing.attack = rates.attack;
+    // A linear release runs three times as fast: the cube of the coefficient.
+    s.timing.release = s.timing.releaseInDb ? rates.release : rates.release * rates.release * rates.release;
+    s.timing.release2 = s.timing.releaseInDb ? rates.release2 : rates.release2 * rates.release2 * rates.release2;
+
+    const auto mask = curveEnableMask.load (std::memory_order_relaxed);
+    s.stereoCurve = (mask & 1) != 0 ? curves[mainCurve].get() : nullptr;
+    s.midCurve = (mask & 2) != 0 && curves[midCurve] != nullptr && curves[midCurve]->numNodes() >= 3 ? curves[midCurve].get() : nullptr;
+    s.sideCurve = (mask & 4) != 0 && curves[sideCurve] != nullptr && curves[sideCurve]->numNodes() >= 3 ? curves[sideCurve].get() : nullptr;
+    s.soloMode = juce::jlimit (0, 2, soloMode.load (std::memory_order_relaxed));
+
+    s.wet = valueOf (raw.mix) / 100.0f;
+    s.release2Weight = valueOf (raw.release2Mix) / 100.0f;
+    s.gainCompensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
+    s.outputGain = juce::Decibels::decibelsToGain (valueOf (raw.outGain));
+    const auto stereoStageIsLast = ! s.midSideStageRuns();
+    s.stereoCompensation = stereoStageIsLast ? s.gainCompensation : 1.0f;
+    s.stereoOutputGain = stereoStageIsLast ? s.outputGain : 1.0f;
+    return s;
+}
 
 void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
 
+    if (cached.lowCutDirty.exchange (false))
+        dynamics.setLowCut (cached.lowCutHz.load());
     reportLatencyIfDirty();
 
     const auto mainInput = getBusBuffer (buffer, true, 0);
     auto mainOutput = getBusBuffer (buffer, false, 0);
+    growForBlock (numSamples, mainOutput.getNumChannels());
+
+    const auto bypassed = isOn (raw.bypass);
+    const auto crossfade = outputStage.crossfadeNeeded (bypassed);
+    dryDelay.push (mainInput, numSamples, crossfade ? &dryBuffer : nullptr, latencySamples);
+
     copyInputToOutput (mainInput, mainOutput);
+
+    // The block keeps its own references: a curve published meanwhile applies from the next block.
+    const CurvePtr curves[numCurves] { curveModel.curve (mainCurve), curveModel.curve (midCurve), curveModel.curve (sideCurve) };
+    const auto settings = readStageSettings (curves);
+
+    const auto sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+    const juce::AudioBuffer<float>* detector = &mainOutput;
+    if (settings.external)
+    {
+        if (sidechain.getNumChannels() > 0)
+            detector = &sidechain;
+        else
+        {
+            silentSidechain.clear (0, numSamples);
+            detector = &silentSidechain;
+        }
+    }
+
+    dynamics.processStereoStage (*detector, mainOutput, numSamples, settings);
+    if (settings.midSideStageRuns())
+        dynamics.processMidSideStage (*detector, mainOutput, numSamples, settings);
+
+    if (settings.asymmetric)
+        outputStage.highPass (mainOutput, numSamples);
+
+    if (crossfade)
+        outputStage.crossfade (mainOutput, numSamples, dryBuffer, bypassed);
+    else
+        outputStage.advance (numSamples, bypassed);
 }
 
 void TessivalAudioProcessor::reportLatencyIfDirty()
@@ -86,6 +205,15 @@ void TessivalAudioProcessor::copyInputToOutput (const juce::AudioBuffer<float>& 
         output.clear (ch, 0, numSamples);
 }
 
+std::array<float, numCurves> TessivalAudioProcessor::getCurveGainsDb (float inputDb) const noexcept
+{
+    std::array<float, numCurves> gains {};
+    for (int index = 0; index < numCurves; ++index)
+        if (const auto curve = curveModel.curve (index))
+            gains[(std::size_t) index] = curve->evaluate (inputDb) - inputDb;
+    return gains;
+}
+
 void TessivalAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     updateEngineFor (parameterID, newValue);
@@ -94,8 +222,19 @@ void TessivalAudioProcessor::parameterChanged (const juce::String& parameterID, 
 
 void TessivalAudioProcessor::updateEngineFor (const juce::String& parameterID, float newValue)
 {
-    if (cached.apply (parameterID, newValue) == CachedParameters::Consequence::switchOversampling)
-        latencyDirty = true;
+    switch (cached.apply (parameterID, newValue))
+    {
+        case CachedParameters::Consequence::recomputeTimeCoefficients: recomputeTimeCoefficients(); break;
+        case CachedParameters::Consequence::switchOversampling: latencyDirty = true; break;
+        case CachedParameters::Consequence::rebuildLowCut:
+        case CachedParameters::Consequence::none: break;
+    }
+}
+
+void TessivalAudioProcessor::recomputeTimeCoefficients() noexcept
+{
+    timeCoefficients.recompute (hostRate.load(), cached.attackMs.load(), cached.releaseMs.load(), cached.release2Ms.load(),
+                                cached.rmsTimeMs.load());
 }
 
 bool TessivalAudioProcessor::setCurve (int index, std::vector<CurveNode> nodes, SegmentKinds segmentKinds, bool notifyHost)
@@ -111,7 +250,8 @@ bool TessivalAudioProcessor::setCurve (int index, std::vector<CurveNode> nodes, 
 
 void TessivalAudioProcessor::resetCurve (int index, bool notifyHost)
 {
-    setCurve (index, TransferCurve::makeDefault().nodes(), TransferCurve::makeDefault().segmentKinds(), notifyHost);
+    const auto defaultCurve = TransferCurve::makeDefault();
+    setCurve (index, defaultCurve.nodes(), defaultCurve.segmentKinds(), notifyHost);
 }
 
 void TessivalAudioProcessor::resetAllCurves (bool notifyHost)

@@ -7,6 +7,10 @@
 #include "model/CurveModel.h"
 #include "model/StateModel.h"
 #include "processor/CachedParameters.h"
+#include "processor/DryDelay.h"
+#include "processor/DynamicsEngine.h"
+#include "processor/OutputStage.h"
+#include "processor/TimeCoefficients.h"
 
 namespace tessival
 {
@@ -76,27 +80,64 @@ public:
     StateModel& state() noexcept { return stateModel; }
     const StateModel& state() const noexcept { return stateModel; }
 
+    // Gain in dB each curve gives at a detector level (empty slots give 0); any thread.
+    std::array<float, numCurves> getCurveGainsDb (float inputDb) const noexcept;
+
+    // Written by the editor: bit 0 main, 1 mid, 2 side curve enabled; solo 0 none, 1 mid, 2 side.
+    std::atomic<int> curveEnableMask { 7 };
+    std::atomic<int> soloMode { 0 };
+
     const CachedParameters& cachedParameters() const noexcept { return cached; }
-    double currentSampleRate() const noexcept { return sampleRate; }
+    const DynamicsEngine& engine() const noexcept { return dynamics; }
+    float bypassMix() const noexcept { return outputStage.currentBypassMix(); }
+    double currentSampleRate() const noexcept { return hostRate.load(); }
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateEngineFor (const juce::String& parameterID, float newValue);
 
     bool isOn (const std::atomic<float>* rawValue) const noexcept { return rawValue->load (std::memory_order_relaxed) > 0.5f; }
+    float valueOf (const std::atomic<float>* rawValue) const noexcept { return rawValue->load (std::memory_order_relaxed); }
+    void recomputeTimeCoefficients() noexcept;
     void reportLatencyIfDirty();
+    void growForBlock (int numSamples, int numOutputChannels);
+    StageSettings readStageSettings (const CurvePtr (&curves)[numCurves]) const noexcept;
     static void copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
 
+    struct RawValues
+    {
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* release2Mix = nullptr;
+        std::atomic<float>* outGain = nullptr;
+        std::atomic<float>* chLink = nullptr;
+        std::atomic<float>* scTrim = nullptr;
+        std::atomic<float>* attackDomain = nullptr;
+        std::atomic<float>* releaseDomain = nullptr;
+        std::atomic<float>* centerToSC = nullptr;
+        std::atomic<float>* lfeToSC = nullptr;
+        std::atomic<float>* gainCompEnable = nullptr;
+        std::atomic<float>* bypass = nullptr;
+        std::atomic<float>* scSource = nullptr;
+        std::atomic<float>* midToSide = nullptr;
+        std::atomic<float>* asymMode = nullptr;
+    };
+
     CachedParameters cached;
+    RawValues raw;
+    TimeCoefficients timeCoefficients;
+    std::atomic<double> hostRate { 44100.0 };
+    DynamicsEngine dynamics;
+    OutputStage outputStage;
+    DryDelay dryDelay;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> silentSidechain;
+    int maxBlockSize = 0;
     CurveModel curveModel;
     StateModel stateModel { parameters, curveModel, *this };
     std::atomic<int> revision { 0 };
-    std::atomic<float>* bypassValue = nullptr;
 
-    double sampleRate = 44100.0;
     int latencySamples = 0;
     std::atomic<bool> latencyDirty { true };
-    float bypassMix = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessor)
 };

@@ -1,0 +1,321 @@
+#include "processor/DynamicsEngine.h"
+
+#include "processor/GainComputer.h"
+
+namespace tessival
+{
+namespace
+{
+constexpr double unpairedWeight = 0.707;
+constexpr double linkedShare = 0.8;
+
+// Peak/RMS blend of one detector value with its running mean square.
+inline double blendedLevel (double v, double& meanSquare, const StageSettings& s) noexcept
+{
+    if (! s.rmsActive)
+        return std::abs (v);
+
+    meanSquare = s.rmsCoeff * meanSquare + (1.0 - s.rmsCoeff) * v * v;
+    return (1.0 - s.rmsBlend) * std::abs (v) + s.rmsBlend * std::sqrt (meanSquare + 1e-20);
+}
+
+// Detection treats a non-finite sample as silence, so the next finite block finds clean state.
+inline double finiteOrSilence (double v) noexcept { return std::isfinite (v) ? v : 0.0; }
+
+inline float mixed (float x, float gain, float compensation, float wet, float outputGain) noexcept
+{
+    return (wet * (gain * x * compensation) + (1.0f - wet) * x) * outputGain;
+}
+
+struct StereoGains
+{
+    float side0 = 1.0f, side1 = 1.0f;                 // symmetric
+    float pos0 = 1.0f, neg0 = 1.0f, pos1 = 1.0f, neg1 = 1.0f; // asymmetric
+};
+} // namespace
+
+void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const juce::AudioChannelSet& mainLayout,
+                              int sidechainChannels)
+{
+    hostRate = newHostRate;
+    roles = channelRolesOf (mainLayout);
+    pairs = channelPairsOf (mainLayout);
+    numMainChannels = mainLayout.size();
+
+    paired.assign ((std::size_t) numMainChannels, false);
+    for (auto [l, r] : pairs)
+        paired[(std::size_t) l] = paired[(std::size_t) r] = true;
+
+    gainSources.assign ((std::size_t) numMainChannels, GainSource::none);
+    for (auto [l, r] : pairs)
+    {
+        gainSources[(std::size_t) l] = GainSource::side0;
+        gainSources[(std::size_t) r] = GainSource::side1;
+    }
+    for (std::size_t ch = 0; ch < roles.size(); ++ch)
+        if (roles[ch] == ChannelRole::centre || roles[ch] == ChannelRole::lfe || roles[ch] == ChannelRole::other)
+            gainSources[ch] = GainSource::average;
+
+    const auto detectorChannels = std::max ({ numMainChannels, sidechainChannels, 1 });
+    weightB.assign ((std::size_t) detectorChannels, 0.0);
+    weightA.assign ((std::size_t) detectorChannels, 0.0);
+    counted.assign ((std::size_t) detectorChannels, false);
+
+    for (auto& rate : rates)
+    {
+        rate.mainLowCut.assign ((std::size_t) numMainChannels, {});
+        rate.sidechainLowCut.assign ((std::size_t) std::max (sidechainChannels, 1), {});
+        rate.channelRms.assign ((std::size_t) detectorChannels, 0.0);
+        rate.rmsB = rate.rmsA = rate.rmsMid = rate.rmsSide = 0.0;
+    }
+
+    for (auto* pair : { &levels.symmetric[0], &levels.symmetric[1], &levels.positive[0], &levels.positive[1],
+                        &levels.negative[0], &levels.negative[1], &levels.mid, &levels.side })
+        pair->setToFloor();
+
+    midGains.assign ((std::size_t) std::max (maxSamplesPerBlock, 1) * 8, 1.0f);
+    sideGains.assign (midGains.size(), 1.0f);
+}
+
+void DynamicsEngine::setLowCut (float frequencyHz) noexcept
+{
+    const auto corner = frequencyHz > 9.01f ? (double) frequencyHz : 1.0;
+
+    for (int r = 0; r < numRates; ++r)
+    {
+        const auto coefficients = HighPassCoefficients::butterworth (hostRate * rateFactor (r), corner);
+        auto& rate = rates[(std::size_t) r];
+        for (auto& filter : rate.mainLowCut)
+            filter.setCoefficients (coefficients);
+        for (auto& filter : rate.sidechainLowCut)
+            filter.setCoefficients (coefficients);
+        rate.midLowCut.setCoefficients (coefficients);
+        rate.sideLowCut.setCoefficients (coefficients);
+    }
+}
+
+bool DynamicsEngine::isEligibleUnpaired (int channel, const StageSettings& s) const noexcept
+{
+    if (paired[(std::size_t) channel])
+        return false;
+
+    switch (roles[(std::size_t) channel])
+    {
+        case ChannelRole::centre: return s.centreFeeds;
+        case ChannelRole::lfe: return s.lfeFeeds;
+        case ChannelRole::other: return true;
+        case ChannelRole::leftSide:
+        case ChannelRole::rightSide: return false;
+    }
+    return false;
+}
+
+void DynamicsEngine::prepareDetectorWeights (int numDetectorChannels, const StageSettings& s) noexcept
+{
+    std::fill (weightB.begin(), weightB.end(), 0.0);
+    std::fill (weightA.begin(), weightA.end(), 0.0);
+    std::fill (counted.begin(), counted.end(), false);
+
+    if (s.external)
+    {
+        weightB[0] = 1.0;
+        weightA[numDetectorChannels >= 2 ? 1 : 0] = 1.0;
+        std::fill (counted.begin(), counted.begin() + numDetectorChannels, true);
+        return;
+    }
+
+    for (auto [l, r] : pairs)
+    {
+        weightB[(std::size_t) l] = 1.0;
+        weightA[(std::size_t) r] = 1.0;
+        counted[(std::size_t) l] = counted[(std::size_t) r] = true;
+    }
+
+    for (int ch = 0; ch < numMainChannels; ++ch)
+        if (isEligibleUnpaired (ch, s))
+        {
+            weightB[(std::size_t) ch] = weightA[(std::size_t) ch] = unpairedWeight;
+            counted[(std::size_t) ch] = true;
+        }
+}
+
+void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
+                                         int numSamples, const StageSettings& s) noexcept
+{
+    const auto numDetector = std::min (detector.getNumChannels(), (int) weightB.size());
+    const auto numChannels = std::min (main.getNumChannels(), numMainChannels);
+    if (numDetector <= 0 || numChannels <= 0)
+        return;
+
+    prepareDetectorWeights (numDetector, s);
+    auto& rate = rates[(std::size_t) s.rateIndex];
+    auto& lowCutBank = s.external ? rate.sidechainLowCut : rate.mainLowCut;
+    const auto bothSides = numChannels >= 2;
+    const auto needChannelLevels = s.rmsActive || s.link > 0.0;
+
+    const float* const* in = detector.getArrayOfReadPointers();
+    float* const* out = main.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double b = 0.0, a = 0.0, loudest = 0.0;
+        for (int j = 0; j < numDetector; ++j)
+        {
+            auto v = finiteOrSilence (s.detectorGain * in[j][i]);
+            if (s.lowCutOn && j < (int) lowCutBank.size())
+                v = lowCutBank[(std::size_t) j].process (v);
+
+            b += weightB[(std::size_t) j] * v;
+            a += weightA[(std::size_t) j] * v;
+
+            if (needChannelLevels)
+            {
+                const auto level = blendedLevel (v, rate.channelRms[(std::size_t) j], s);
+                if (counted[(std::size_t) j])
+                    loudest = std::max (loudest, level);
+            }
+        }
+
+        const auto c0 = blendedLevel (b, rate.rmsB, s);
+        const auto c1 = blendedLevel (a, rate.rmsA, s);
+        const auto level0 = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
+        const auto level1 = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
+
+        StereoGains g;
+        if (! s.asymmetric)
+        {
+            levels.symmetric[0].update (level0, s.timing);
+            if (bothSides)
+                levels.symmetric[1].update (level1, s.timing);
+
+            if (s.stereoCurve != nullptr)
+            {
+                g.side0 = curveGain (levels.symmetric[0], *s.stereoCurve, s.release2Weight);
+                g.side1 = bothSides ? curveGain (levels.symmetric[1], *s.stereoCurve, s.release2Weight) : 1.0f;
+            }
+        }
+        else
+        {
+            auto updateHalfWaves = [&s] (double signal, double level, FollowerPair& positive, FollowerPair& negative) {
+                if (signal >= 0.0)
+                    positive.update (level, s.timing);
+                if (signal <= 0.0)
+                    negative.update (level, s.timing);
+            };
+            updateHalfWaves (b, level0, levels.positive[0], levels.negative[0]);
+            if (bothSides)
+                updateHalfWaves (a, level1, levels.positive[1], levels.negative[1]);
+
+            if (s.stereoCurve != nullptr)
+            {
+                const auto& curve = *s.stereoCurve;
+                g.pos0 = curveGain (levels.positive[0], curve, s.release2Weight);
+                g.neg0 = curveGain (levels.negative[0], curve, s.release2Weight);
+                g.pos1 = bothSides ? curveGain (levels.positive[1], curve, s.release2Weight) : g.pos0;
+                g.neg1 = bothSides ? curveGain (levels.negative[1], curve, s.release2Weight) : g.neg0;
+            }
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& x = out[ch][i];
+            float gain = 1.0f;
+            switch (gainSources[(std::size_t) ch])
+            {
+                case GainSource::side0: gain = s.asymmetric ? (x >= 0.0f ? g.pos0 : g.neg0) : g.side0; break;
+                case GainSource::side1: gain = s.asymmetric ? (x >= 0.0f ? g.pos1 : g.neg1) : g.side1; break;
+                case GainSource::average:
+                    if (s.asymmetric)
+                        gain = x >= 0.0f ? (bothSides ? (g.pos0 + g.pos1) * 0.5f : g.pos0)
+                                         : (bothSides ? (g.neg0 + g.neg1) * 0.5f : g.neg0);
+                    else
+                        gain = bothSides ? (g.side0 + g.side1) * 0.5f : g.side0;
+                    break;
+                case GainSource::none: continue;
+            }
+            x = mixed (x, gain, s.stereoCompensation, s.wet, s.stereoOutputGain);
+        }
+    }
+}
+
+void DynamicsEngine::growMidSideGains (int numSamples)
+{
+    if ((std::size_t) numSamples > midGains.size())
+    {
+        midGains.resize ((std::size_t) numSamples, 1.0f);
+        sideGains.resize ((std::size_t) numSamples, 1.0f);
+    }
+}
+
+void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
+                                          int numSamples, const StageSettings& s) noexcept
+{
+    const auto numDetector = std::min (detector.getNumChannels(), (int) weightB.size());
+    const auto numChannels = std::min (main.getNumChannels(), numMainChannels);
+    if (numDetector <= 0 || numChannels <= 0)
+        return;
+
+    growMidSideGains (numSamples);
+    prepareDetectorWeights (numDetector, s);
+    auto& rate = rates[(std::size_t) s.rateIndex];
+    const float* const* in = detector.getArrayOfReadPointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double left = 0.0, right = 0.0;
+        for (int j = 0; j < numDetector; ++j)
+        {
+            const auto v = s.detectorGain * in[j][i];
+            left += weightB[(std::size_t) j] * v;
+            right += weightA[(std::size_t) j] * v;
+        }
+        left = finiteOrSilence (left);
+        right = finiteOrSilence (right);
+
+        auto mid = (left + right) * 0.5;
+        auto side = s.midToSide ? mid : (left - right) * 0.5;
+        if (s.lowCutOn)
+        {
+            mid = rate.midLowCut.process (mid);
+            side = rate.sideLowCut.process (side);
+        }
+
+        levels.mid.update (std::max (detectorFloorLinear, blendedLevel (mid, rate.rmsMid, s)), s.timing);
+        levels.side.update (std::max (detectorFloorLinear, blendedLevel (side, rate.rmsSide, s)), s.timing);
+
+        midGains[(std::size_t) i] = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : 1.0f;
+        sideGains[(std::size_t) i] = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : 1.0f;
+    }
+
+    float* const* out = main.getArrayOfWritePointers();
+    const auto dry = 1.0f - s.wet;
+
+    for (auto [l, r] : pairs)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto m = (out[l][i] + out[r][i]) * 0.5f;
+            const auto sd = (out[l][i] - out[r][i]) * 0.5f;
+            const auto mWet = dry * m + s.wet * m * midGains[(std::size_t) i] * s.gainCompensation;
+            const auto sWet = dry * sd + s.wet * sd * sideGains[(std::size_t) i] * s.gainCompensation;
+
+            switch (s.soloMode)
+            {
+                case 2: out[l][i] = sWet * s.outputGain; out[r][i] = -sWet * s.outputGain; break;
+                case 1: out[l][i] = out[r][i] = mWet * s.outputGain; break;
+                default: out[l][i] = (mWet + sWet) * s.outputGain; out[r][i] = (mWet - sWet) * s.outputGain; break;
+            }
+        }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (gainSources[(std::size_t) ch] != GainSource::average)
+            continue;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto& x = out[ch][i];
+            x = s.soloMode == 2 ? 0.0f : (dry * x + s.wet * x * midGains[(std::size_t) i] * s.gainCompensation) * s.outputGain;
+        }
+    }
+}
+} // namespace tessival

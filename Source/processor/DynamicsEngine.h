@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "model/TransferCurve.h"
+#include "processor/ChannelRouting.h"
+#include "processor/EnvelopeFollower.h"
+#include "processor/HighPassFilter.h"
+#include "processor/TimeCoefficients.h"
+
+namespace tessival
+{
+// Everything one block of the gain stages runs with, read once at the top of the block.
+struct StageSettings
+{
+    int rateIndex = 0;
+
+    // detector
+    bool external = false;
+    bool centreFeeds = true, lfeFeeds = false, midToSide = false;
+    double detectorGain = 1.0;
+    bool lowCutOn = false;
+    double rmsBlend = 0.0, rmsCoeff = 0.0;
+    bool rmsActive = false;
+    double link = 0.0;
+    FollowerTiming timing;
+    bool asymmetric = false;
+
+    // gain
+    float wet = 1.0f, release2Weight = 0.0f;
+    const TransferCurve* stereoCurve = nullptr; // null when that curve is off
+    const TransferCurve* midCurve = nullptr;
+    const TransferCurve* sideCurve = nullptr;
+    float gainCompensation = 1.0f, outputGain = 1.0f;       // mid/side stage (the last when it runs)
+    float stereoCompensation = 1.0f, stereoOutputGain = 1.0f; // stereo stage
+    int soloMode = 0;                                         // 0 none, 1 mid, 2 side
+
+    bool midSideStageRuns() const noexcept { return midCurve != nullptr || sideCurve != nullptr || soloMode != 0; }
+};
+
+// The latest follower levels, for display and tests.
+struct FollowerLevels
+{
+    std::array<FollowerPair, 2> symmetric;   // side 0, side 1
+    std::array<FollowerPair, 2> positive;    // asymmetric, positive half-waves
+    std::array<FollowerPair, 2> negative;    // asymmetric, negative half-waves
+    FollowerPair mid, side;
+};
+
+/*  The detector and the two gain stages, sample by sample, at one processing rate per block.
+    Audio thread only, except prepare. Allocates only in prepare and setLowCut.
+*/
+class DynamicsEngine
+{
+public:
+    void prepare (double hostRate, int maxSamplesPerBlock, const juce::AudioChannelSet& mainLayout, int sidechainChannels);
+
+    // Designs the detector low cut for every rate and clears the filters; 9 Hz (or less) is off.
+    void setLowCut (float frequencyHz) noexcept;
+
+    // The stereo stage on the main channels in place; detector channels as chosen for the block.
+    void processStereoStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main, int numSamples,
+                             const StageSettings& settings) noexcept;
+    // The mid/side stage; for the internal source the detector is the main buffer after the stereo stage.
+    void processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main, int numSamples,
+                              const StageSettings& settings) noexcept;
+
+    const FollowerLevels& followers() const noexcept { return levels; }
+    const std::vector<ChannelRole>& channelRoles() const noexcept { return roles; }
+    const std::vector<std::pair<int, int>>& channelPairs() const noexcept { return pairs; }
+
+private:
+    enum class GainSource
+    {
+        side0,
+        side1,
+        average,
+        none
+    };
+
+    struct RateState
+    {
+        std::vector<HighPassFilter> mainLowCut, sidechainLowCut;
+        HighPassFilter midLowCut, sideLowCut;
+        std::vector<double> channelRms;
+        double rmsB = 0.0, rmsA = 0.0, rmsMid = 0.0, rmsSide = 0.0;
+    };
+
+    void prepareDetectorWeights (int numDetectorChannels, const StageSettings& settings) noexcept;
+    bool isEligibleUnpaired (int channel, const StageSettings& settings) const noexcept;
+    void growMidSideGains (int numSamples);
+
+    double hostRate = 44100.0;
+    std::vector<ChannelRole> roles;
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<GainSource> gainSources;
+    std::vector<bool> paired;
+    int numMainChannels = 0;
+
+    // Per block: how each detector channel feeds side b, side a, and the linked level.
+    std::vector<double> weightB, weightA;
+    std::vector<bool> counted;
+
+    std::array<RateState, numRates> rates;
+    FollowerLevels levels;
+    std::vector<float> midGains, sideGains;
+};
+} // namespace tessival

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "processor/HighPassFilter.h"
+
+namespace tessival
+{
+/*  What follows the gain stages at the host rate: the 20 Hz high-pass that asymmetric mode
+    needs (half-wave gains can leave DC behind) and the 8 ms bypass crossfade. Audio thread.
+*/
+class OutputStage
+{
+public:
+    void prepare (double hostRate, int numOutputChannels, bool bypassed);
+
+    // Runs the high-pass on every channel; its state is kept while asymmetric mode is off.
+    void highPass (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+
+    bool crossfadeNeeded (bool bypassed) const noexcept { return bypassed || bypassMix < 0.999999f; }
+    // Ramps between processed and dry, and advances the ramp by the block length.
+    void crossfade (juce::AudioBuffer<float>& output, int numSamples, const juce::AudioBuffer<float>& dry, bool bypassed) noexcept;
+    // Advances the ramp without audio (blocks where no crossfade runs).
+    void advance (int numSamples, bool bypassed) noexcept;
+
+    float currentBypassMix() const noexcept { return bypassMix; }
+
+private:
+    std::vector<HighPassFilter> highPasses;
+    float bypassMix = 1.0f;
+    float rampStep = 1.0f;
+};
+} // namespace tessival

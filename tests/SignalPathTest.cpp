@@ -1,0 +1,535 @@
+// The signal path checked against numbers worked out by hand from the curve, the detector
+// and the follower rules, not against a second copy of the engine.
+#include <gtest/gtest.h>
+
+#include "ProcessorHarness.h"
+
+using namespace tessival;
+using namespace tessival::test;
+using Set = juce::AudioChannelSet;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// Gain an instant peak detector gives a sample whose detector level is `level` (amplitude).
+double staticGain (const TransferCurve& curve, double level)
+{
+    const auto levelDb = std::max (20.0 * std::log10 (std::max (level, 1e-30)), -84.0);
+    return std::pow (10.0, (curve.evaluate ((float) levelDb) - levelDb) / 20.0);
+}
+
+void expectNear (float actual, double expected, const std::string& where)
+{
+    ASSERT_NEAR (actual, expected, 1e-6 + std::abs (expected) * 2e-4) << where;
+}
+
+const FollowerPair& side0 (ProcessorHarness& h) { return h.processor.engine().followers().symmetric[0]; }
+const FollowerPair& side1 (ProcessorHarness& h) { return h.processor.engine().followers().symmetric[1]; }
+
+struct CurveCase
+{
+    const char* name;
+    std::vector<CurveNode> nodes;
+    SegmentKinds kinds;
+};
+
+const CurveCase curveCases[] = {
+    { "compressor", { { -90, -90 }, { -40, -40 }, { -20, -30 }, { 0, -25 } }, { 0, 0, 0 } },
+    { "expander-gate", { { -90, -90 }, { -60, -90 }, { -40, -40 }, { 0, 0 } }, { 1, 0, 1 } },
+    { "upward", { { -90, -60 }, { -50, -30 }, { 0, 0 } }, { 0, 0 } },
+    { "straight segments", { { -90, -90 }, { -30, -30 }, { 0, -15 } }, { 1, 1 } },
+};
+} // namespace
+
+TEST (SignalPath, InstantPeakDetectionAppliesTheCurveSampleBySampleForMonoStereoAndFivePointOne)
+{
+    for (const auto& c : curveCases)
+        for (const auto& layout : { Set::mono(), Set::stereo(), Set::create5point1() })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + layout.getDescription().toStdString());
+            ProcessorHarness h (layout);
+            ASSERT_TRUE (h.ok);
+            h.instantPeakDetector();
+            ASSERT_TRUE (h.processor.setCurve (mainCurve, c.nodes, c.kinds, false));
+            h.prepare (rate);
+
+            const auto curve = TransferCurve (c.nodes, c.kinds);
+            const auto left = layout.getChannelIndexForType (Set::left);
+            const auto right = layout.getChannelIndexForType (Set::right);
+            // Left at -6 dB peak and right at -30 dB, different frequencies; everything else silent.
+            const auto input = makeSignal (layout.size(), 4800, [&] (int ch, int i) {
+                if (layout.size() == 1)
+                    return sine (0.5f, 440.0, rate, i);
+                return ch == left ? sine (0.5f, 440.0, rate, i) : ch == right ? sine (0.0316f, 97.0, rate, i) : 0.0f;
+            });
+            const auto output = h.run (input);
+
+            for (int ch = 0; ch < layout.size(); ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                {
+                    const auto x = (double) input.getSample (ch, i);
+                    // A lone centre channel feeds both detector sides at 0.707.
+                    const auto detectorLevel = layout.size() == 1 ? 0.707 * std::abs (x) : std::abs (x);
+                    expectNear (output.getSample (ch, i), x * staticGain (curve, detectorLevel),
+                                "channel " + std::to_string (ch) + " sample " + std::to_string (i));
+                }
+        }
+}
+
+TEST (SignalPath, SteadySineComesOutAtTheLevelTheCurveGives)
+{
+    const auto& c = curveCases[0];
+    ProcessorHarness h;
+    h.instantPeakDetector();
+    ASSERT_TRUE (h.processor.setCurve (mainCurve, c.nodes, c.kinds, false));
+    h.prepare (rate);
+
+    for (float levelDb : { -60.0f, -30.0f, -20.0f, -6.0f })
+    {
+        const auto amplitude = juce::Decibels::decibelsToGain (levelDb);
+        // 1 kHz at 48 kHz has samples exactly on the peaks.
+        const auto output = h.run (makeSignal (2, 4800, [&] (int, int i) { return sine (amplitude, 1000.0, rate, i); }));
+        const auto peakDb = juce::Decibels::gainToDecibels (output.getMagnitude (0, 0, output.getNumSamples()));
+        EXPECT_NEAR (peakDb, TransferCurve (c.nodes, c.kinds).evaluate (levelDb), 0.01) << levelDb;
+    }
+}
+
+TEST (Followers, LinearAttackCoversOneMinusOneOverEOfAStepInTheAttackTime)
+{
+    ProcessorHarness h;
+    h.set ("attack", 10.0f).set ("rmsBlend", 0.0f).set ("attackDomain", 0.0f);
+    h.prepare (rate);
+
+    const auto attackSamples = (int) std::lround (0.010 * rate);
+    h.run (makeSignal (2, attackSamples, [] (int, int) { return 1.0f; }), 64);
+
+    // (to the precision of the attack time a host can set through the skewed range)
+    const auto expected = 1.0 - (1.0 - detectorFloorLinear) * std::exp (-1.0);
+    EXPECT_NEAR (side0 (h).primary.linear, expected, 1e-6);
+    EXPECT_NEAR (side0 (h).secondary.linear, expected, 1e-6);
+}
+
+TEST (Followers, SettleExactlyOnASteadyLevelWithTheLongestReleaseInBothDomains)
+{
+    for (float releaseDomain : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (releaseDomain > 0 ? "Log" : "Lin");
+        ProcessorHarness h;
+        h.set ("attack", 0.0f).set ("release", 2500.0f).set ("release2", 2500.0f).set ("rmsBlend", 0.0f)
+            .set ("releaseDomain", releaseDomain);
+        h.prepare (rate);
+
+        h.run (makeSignal (2, 480, [] (int, int) { return 1.0f; }));
+        h.run (makeSignal (2, (int) rate * 40, [] (int, int) { return 0.1f; }), 4096);
+
+        EXPECT_NEAR (side0 (h).primary.decibels, -20.0, 1e-4);
+        EXPECT_NEAR (side0 (h).secondary.decibels, -20.0, 1e-4);
+    }
+}
+
+TEST (Followers, LinearReleaseRunsThreeTimesAsFastAsTheSameTimeInDecibels)
+{
+    ProcessorHarness h;
+    h.set ("attack", 0.0f).set ("release", 250.0f).set ("rmsBlend", 0.0f).set ("releaseDomain", 0.0f);
+    h.prepare (rate);
+
+    h.run (makeSignal (2, 64, [] (int, int) { return 1.0f; }));
+    const auto oneThirdSamples = (int) std::lround (0.25 / 3.0 * rate);
+    h.run (makeSignal (2, oneThirdSamples, [] (int, int) { return 0.0f; }));
+
+    // A 250/3 ms one-pole falling from 1 towards the floor.
+    const auto expected = detectorFloorLinear + (1.0 - detectorFloorLinear) * std::exp (-1.0);
+    EXPECT_NEAR (side0 (h).primary.linear, expected, 1e-6);
+}
+
+TEST (Followers, DecibelFollowersReachTheFloorExactlyInSilence)
+{
+    ProcessorHarness h;
+    h.set ("attack", 0.0f).set ("release", 250.0f).set ("release2", 2500.0f).set ("rmsBlend", 0.0f).set ("releaseDomain", 1.0f);
+    h.prepare (rate);
+
+    h.run (makeSignal (2, 64, [] (int, int) { return 1.0f; }));
+    h.run (makeSignal (2, (int) rate * 12, [] (int, int) { return 0.0f; }), 4096);
+
+    EXPECT_EQ (side0 (h).primary.decibels, -84.0);
+    EXPECT_EQ (side0 (h).primary.linear, detectorFloorLinear);
+    EXPECT_EQ (side1 (h).primary.decibels, -84.0);
+}
+
+TEST (Followers, ChannelLinkBlendsEachSideTowardsPointEightOfTheLoudestChannel)
+{
+    for (float link : { 0.0f, 50.0f, 100.0f })
+    {
+        SCOPED_TRACE (link);
+        ProcessorHarness h;
+        h.instantPeakFollowers().set ("chLink", link);
+        h.prepare (rate);
+        h.run (makeSignal (2, 256, [] (int ch, int) { return ch == 0 ? 0.5f : 0.0f; }));
+
+        const auto lambda = link / 100.0;
+        EXPECT_NEAR (side0 (h).primary.linear, std::max ((1 - lambda) * 0.5 + lambda * 0.8 * 0.5, detectorFloorLinear), 1e-9);
+        EXPECT_NEAR (side1 (h).primary.linear, std::max (lambda * 0.8 * 0.5, detectorFloorLinear), 1e-9);
+    }
+}
+
+TEST (Followers, RmsBlendMixesPeakWithTheRunningMeanSquare)
+{
+    ProcessorHarness h;
+    h.instantPeakFollowers().set ("rmsBlend", 50.0f).set ("rmsTime", 10.0f);
+    h.prepare (rate);
+    const auto n = (int) rate; // long enough for the mean square to settle on 0.5^2
+    h.run (makeSignal (2, n, [] (int, int) { return 0.5f; }));
+
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5 * 0.5 + 0.5 * std::sqrt (0.25 + 1e-20), 1e-9);
+}
+
+namespace
+{
+juce::AudioBuffer<float> constantOn (int channels, int samples, std::initializer_list<std::pair<int, float>> values)
+{
+    return makeSignal (channels, samples, [&] (int ch, int) {
+        for (auto [channel, value] : values)
+        {
+            if (channel == ch)
+                return value;
+        }
+        return 0.0f;
+    });
+}
+} // namespace
+
+TEST (Routing, FivePointOnePairsFrontsAndSurroundsAndFeedsCentreAndLfeOnlyWhenAsked)
+{
+    const auto layout = Set::create5point1();
+    const auto c = layout.getChannelIndexForType (Set::centre);
+    const auto lfe = layout.getChannelIndexForType (Set::LFE);
+
+    {
+        ProcessorHarness h (layout);
+        h.instantPeakFollowers();
+        h.prepare (rate);
+        const std::vector<std::pair<int, int>> expectedPairs {
+            { layout.getChannelIndexForType (Set::left), layout.getChannelIndexForType (Set::right) },
+            { layout.getChannelIndexForType (Set::leftSurround), layout.getChannelIndexForType (Set::rightSurround) },
+        };
+        EXPECT_EQ (h.processor.engine().channelPairs(), expectedPairs);
+        EXPECT_EQ (h.processor.engine().channelRoles()[(size_t) lfe], ChannelRole::lfe);
+    }
+
+    const struct
+    {
+        const char* what;
+        int channel;
+        bool centreOn, lfeOn;
+        double expected;
+    } cases[] = {
+        { "centre feeds", c, true, false, 0.707 * 0.5 },
+        { "centre switched off", c, false, false, detectorFloorLinear },
+        { "LFE off by default", lfe, true, false, detectorFloorLinear },
+        { "LFE switched on", lfe, true, true, 0.707 * 0.5 },
+    };
+    for (const auto& k : cases)
+    {
+        ProcessorHarness h (layout);
+        h.instantPeakFollowers();
+        h.set ("centerToSC", k.centreOn ? 1.0f : 0.0f).set ("lfeToSC", k.lfeOn ? 1.0f : 0.0f);
+        h.prepare (rate);
+        h.run (constantOn (6, 64, { { k.channel, 0.5f } }));
+        EXPECT_NEAR (side0 (h).primary.linear, k.expected, 1e-9) << k.what;
+        EXPECT_NEAR (side1 (h).primary.linear, k.expected, 1e-9) << k.what;
+    }
+}
+
+TEST (Routing, MonoFeedsTheDetectorThroughTheCentreSwitch)
+{
+    for (bool centreOn : { true, false })
+    {
+        ProcessorHarness h (Set::mono());
+        h.instantPeakFollowers();
+        h.set ("centerToSC", centreOn ? 1.0f : 0.0f);
+        h.prepare (rate);
+        h.run (constantOn (1, 64, { { 0, 0.5f } }));
+        EXPECT_NEAR (side0 (h).primary.linear, centreOn ? 0.707 * 0.5 : detectorFloorLinear, 1e-9);
+    }
+}
+
+TEST (Routing, ExternalSidechainDrivesTheSidesAndTheMainSignalIsNotHeard)
+{
+    const struct
+    {
+        const char* what;
+        Set sidechain;
+        double side0, side1;
+    } cases[] = {
+        { "one channel", Set::mono(), 0.25, 0.25 },
+        { "two channels", Set::stereo(), 0.25, 0.125 },
+        { "no sidechain bus hears silence", Set::disabled(), detectorFloorLinear, detectorFloorLinear },
+    };
+
+    for (const auto& k : cases)
+    {
+        ProcessorHarness h (Set::stereo(), k.sidechain);
+        h.instantPeakFollowers();
+        ASSERT_TRUE (h.ok) << k.what;
+        h.set ("scSource", 1.0f);
+        h.prepare (rate);
+        const auto sidechain = constantOn (2, 64, { { 0, 0.25f }, { 1, 0.125f } });
+        h.run (constantOn (2, 64, { { 0, 0.9f }, { 1, 0.9f } }), 64, &sidechain);
+        EXPECT_NEAR (side0 (h).primary.linear, k.side0, 1e-9) << k.what;
+        EXPECT_NEAR (side1 (h).primary.linear, k.side1, 1e-9) << k.what;
+    }
+}
+
+TEST (Routing, DetectorTrimScalesOnlyWhatTheDetectorHears)
+{
+    ProcessorHarness h (Set::stereo());
+        h.instantPeakFollowers();
+    h.set ("scTrim", -48.0f).set ("mix", 0.0f);
+    h.prepare (rate);
+    const auto input = constantOn (2, 64, { { 0, 0.5f }, { 1, 0.5f } });
+    const auto output = h.run (input);
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5 * std::pow (10.0, -48.0 / 20.0), 1e-9);
+    EXPECT_EQ (output.getSample (0, 63), 0.5f);
+}
+
+TEST (Routing, LowCutAtNineHertzIsOffAndTenHertzFiltersFromTheNextBlock)
+{
+    ProcessorHarness h (Set::stereo());
+        h.instantPeakFollowers();
+    h.prepare (rate);
+    const auto dc = constantOn (2, (int) rate / 2, { { 0, 0.5f }, { 1, 0.5f } });
+
+    h.run (dc, 4096);
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5, 1e-9); // 9 Hz: off
+
+    h.set ("lowCut", 10.0f);
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5, 1e-9); // nothing changes before a block runs
+
+    h.run (dc, 4096);
+    EXPECT_EQ (side0 (h).primary.linear, detectorFloorLinear); // DC is gone
+}
+
+TEST (Routing, TenHertzLowCutStaysStableAndDecaysAtEveryRate)
+{
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        ProcessorHarness h (Set::stereo());
+        h.instantPeakFollowers();
+        h.set ("lowCut", 10.0f);
+        h.prepare (sampleRate);
+        // A step, then two seconds of DC: a 10 Hz high-pass must settle to nothing.
+        h.run (constantOn (2, (int) sampleRate * 2, { { 0, 0.5f }, { 1, -0.5f } }), 4096);
+        EXPECT_EQ (side0 (h).primary.linear, detectorFloorLinear) << sampleRate;
+        EXPECT_EQ (side1 (h).primary.linear, detectorFloorLinear) << sampleRate;
+    }
+}
+
+TEST (Asymmetric, HalfWavesFollowSeparatelyAndZeroUpdatesBoth)
+{
+    ProcessorHarness h (Set::stereo());
+        h.instantPeakFollowers();
+    h.set ("asymMode", 1.0f);
+    h.prepare (rate);
+    const auto& followers = h.processor.engine().followers();
+
+    h.run (constantOn (2, 16, { { 0, 0.5f } }));
+    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, 1e-9);
+    EXPECT_EQ (followers.negative[0].primary.linear, detectorFloorLinear);
+
+    h.run (constantOn (2, 16, { { 0, -0.25f } }));
+    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, 1e-9); // untouched by negative samples
+    EXPECT_NEAR (followers.negative[0].primary.linear, 0.25, 1e-9);
+
+    h.run (constantOn (2, 1, {}));
+    EXPECT_EQ (followers.positive[0].primary.linear, detectorFloorLinear);
+    EXPECT_EQ (followers.negative[0].primary.linear, detectorFloorLinear);
+}
+
+TEST (Asymmetric, OutputHighPassRunsOnlyInAsymmetricModeAndKeepsItsState)
+{
+    ProcessorHarness h;
+    h.set ("mix", 0.0f).set ("asymMode", 1.0f);
+    h.prepare (rate);
+
+    juce::dsp::IIR::Filter<double> reference (juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 20.0));
+    juce::Random random (3);
+    auto noise = [&random] (int samples) { return makeSignal (2, samples, [&] (int, int) { return random.nextFloat() - 0.3f; }); };
+
+    auto expectFilteredLikeReference = [&] (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out) {
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_NEAR (out.getSample (0, i), reference.processSample (in.getSample (0, i)), 1e-6) << i;
+    };
+
+    const auto first = noise (1000);
+    expectFilteredLikeReference (first, h.run (first));
+
+    h.set ("asymMode", 0.0f);
+    const auto bypassed = noise (500);
+    const auto passed = h.run (bypassed);
+    for (int i = 0; i < bypassed.getNumSamples(); ++i)
+        ASSERT_EQ (passed.getSample (0, i), bypassed.getSample (0, i));
+
+    h.set ("asymMode", 1.0f);
+    const auto resumed = noise (1000);
+    expectFilteredLikeReference (resumed, h.run (resumed)); // continues from the kept state
+}
+
+namespace
+{
+const std::vector<CurveNode> threeNodeSqueeze { { -90, -90 }, { -40, -50 }, { 0, -30 } };
+
+juce::AudioBuffer<float> stereoMusic (int samples)
+{
+    return makeSignal (2, samples, [] (int ch, int i) {
+        return sine (0.4f, 220.0, rate, i) + (ch == 0 ? sine (0.2f, 1330.0, rate, i) : -sine (0.1f, 70.0, rate, i));
+    });
+}
+} // namespace
+
+TEST (MidSide, ATwoNodeMidCurveIsIgnoredHoweverSteep)
+{
+    const auto input = stereoMusic (4800);
+
+    ProcessorHarness plain;
+    plain.prepare (rate);
+    const auto reference = plain.run (input);
+
+    ProcessorHarness withMid;
+    ASSERT_TRUE (withMid.processor.setCurve (midCurve, { { -90, -90 }, { 0, -60 } }, {}, false));
+    withMid.prepare (rate);
+    const auto output = withMid.run (input);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i));
+
+    ASSERT_TRUE (withMid.processor.setCurve (midCurve, threeNodeSqueeze, {}, false));
+    const auto squeezed = withMid.run (input);
+    EXPECT_LT (squeezed.getRMSLevel (0, 0, 4800), output.getRMSLevel (0, 0, 4800) * 0.9f);
+}
+
+TEST (MidSide, SoloModesSelectMidOrSideAndSideSoloSilencesCentres)
+{
+    for (int solo : { 1, 2 })
+    {
+        ProcessorHarness h (Set::create5point1());
+        h.set ("mix", 0.0f);
+        h.processor.soloMode = solo;
+        h.prepare (rate);
+        const auto l = 0, r = 1;
+        const auto c = Set::create5point1().getChannelIndexForType (Set::centre);
+        const auto input = constantOn (6, 64, { { l, 0.6f }, { r, 0.2f }, { c, 0.3f } });
+        const auto output = h.run (input);
+
+        if (solo == 2)
+        {
+            EXPECT_FLOAT_EQ (output.getSample (l, 10), 0.2f);  // (L - R) / 2
+            EXPECT_FLOAT_EQ (output.getSample (r, 10), -0.2f); // opposite polarity
+            EXPECT_EQ (output.getSample (c, 10), 0.0f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (output.getSample (l, 10), 0.4f); // (L + R) / 2
+            EXPECT_FLOAT_EQ (output.getSample (r, 10), 0.4f);
+            EXPECT_FLOAT_EQ (output.getSample (c, 10), 0.3f);
+        }
+    }
+}
+
+TEST (MidSide, MixZeroPassesTheAudioTimesTheOutputGainOnly)
+{
+    for (bool midSide : { false, true })
+    {
+        ProcessorHarness h;
+        h.set ("mix", 0.0f).set ("outGain", 6.0f).set ("gainCompEnable", 1.0f);
+        ASSERT_TRUE (h.processor.setCurve (mainCurve, { { -90, -100 }, { 0, -10 } }, { 1 }, false));
+        if (midSide)
+        {
+            ASSERT_TRUE (h.processor.setCurve (midCurve, threeNodeSqueeze, {}, false));
+        }
+        ASSERT_GT (h.processor.curves().gainCompensation(), 2.0f);
+        h.prepare (rate);
+
+        const auto input = stereoMusic (2000);
+        const auto output = h.run (input);
+        const auto out = juce::Decibels::decibelsToGain (6.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (output.getSample (ch, i), input.getSample (ch, i) * out, 1e-6f) << midSide;
+    }
+}
+
+TEST (Bypass, RampsToTheDryInputWithinEightMillisecondsAndBackWhileFollowersKeepRunning)
+{
+    ProcessorHarness h;
+    h.set ("mix", 100.0f);
+    ASSERT_TRUE (h.processor.setCurve (mainCurve, { { -90, -110 }, { 0, -20 } }, { 1 }, false)); // -20 dB everywhere
+    h.prepare (rate, 256);
+    const auto ramp = (int) (0.008 * rate);
+    const auto input = stereoMusic (4 * ramp);
+
+    h.run (input, 256);
+    h.set ("bypass", 1.0f);
+    const auto fading = h.run (input, 256);
+    for (int i = ramp; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (fading.getSample (0, i), input.getSample (0, i)) << i;
+    EXPECT_NE (fading.getSample (0, 10), input.getSample (0, 10));
+    EXPECT_EQ (h.processor.bypassMix(), 0.0f);
+
+    // While bypassed the detector still follows the input.
+    h.run (constantOn (2, 256, { { 0, 0.5f }, { 1, 0.5f } }), 256);
+    EXPECT_GT (side0 (h).primary.decibels, -10.0);
+
+    h.set ("bypass", 0.0f);
+    const auto returning = h.run (input, 256);
+    for (int i = ramp; i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (returning.getSample (0, i), input.getSample (0, i) * 0.1f, 1e-3f) << i;
+    EXPECT_EQ (h.processor.bypassMix(), 1.0f);
+}
+
+TEST (Blocks, AnyBlockPartitionGivesTheSameOutputIncludingBlocksLongerThanPrepared)
+{
+    const auto input = stereoMusic (6000);
+    juce::AudioBuffer<float> reference;
+
+    for (int blockSize : { 512, 1, 7, 100, 2000, 6000 })
+    {
+        ProcessorHarness h;
+        h.set ("chLink", 40.0f).set ("lowCut", 60.0f).set ("asymMode", 1.0f);
+        ASSERT_TRUE (h.processor.setCurve (mainCurve, curveCases[0].nodes, curveCases[0].kinds, false));
+        ASSERT_TRUE (h.processor.setCurve (sideCurve, threeNodeSqueeze, {}, false));
+        h.prepare (rate, 512);
+        const auto output = h.run (input, blockSize);
+
+        if (reference.getNumSamples() == 0)
+            reference = output;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i)) << "block " << blockSize << " sample " << i;
+    }
+}
+
+TEST (Robustness, NonFiniteInputIsHeardAsSilenceAndTheNextBlockIsClean)
+{
+    for (bool asym : { false, true })
+    {
+        ProcessorHarness h;
+        h.set ("lowCut", 30.0f).set ("asymMode", asym ? 1.0f : 0.0f).set ("chLink", 50.0f);
+        ASSERT_TRUE (h.processor.setCurve (midCurve, threeNodeSqueeze, {}, false));
+        h.prepare (rate, 64);
+
+        const auto nan = std::numeric_limits<float>::quiet_NaN();
+        const auto inf = std::numeric_limits<float>::infinity();
+        h.run (makeSignal (2, 64, [&] (int ch, int i) { return i % 3 == 0 ? nan : (ch == 0 ? inf : -inf); }), 64);
+
+        const auto after = h.run (stereoMusic (64), 64);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (after.getSample (ch, i))) << asym << " " << ch << " " << i;
+
+        const auto& f = h.processor.engine().followers();
+        for (const auto* pair : { &f.symmetric[0], &f.symmetric[1], &f.positive[0], &f.negative[1], &f.mid, &f.side })
+            EXPECT_TRUE (std::isfinite (pair->primary.decibels) && std::isfinite (pair->secondary.linear));
+    }
+}
