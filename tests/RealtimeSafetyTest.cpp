@@ -23,7 +23,9 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAcrossLayoutsAndSettings)
         { "scSource", 1.0f },     { "midToSide", 1.0f },   { "scTrim", 48.0f },    { "attackDomain", 1.0f },
         { "releaseDomain", 0.0f }, { "rmsTime", 0.0f },    { "rmsTime", 200.0f },  { "rmsBlend", 100.0f },
         { "centerToSC", 0.0f },   { "lfeToSC", 1.0f },     { "gainCompEnable", 1.0f }, { "bypass", 1.0f },
-        { "bypass", 0.0f },       { "asymMode", 0.0f },    { "scSource", 0.0f },
+        { "bypass", 0.0f },       { "asymMode", 0.0f },    { "scSource", 0.0f },    { "oversampling", 1.0f },
+        { "asymMode", 1.0f },     { "oversampling", 3.0f }, { "scSource", 1.0f },   { "oversampling", 2.0f },
+        { "bypass", 1.0f },       { "oversampling", 0.0f },
     };
 
     for (const auto& [layout, sidechain] : layouts)

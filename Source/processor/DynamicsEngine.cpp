@@ -10,7 +10,7 @@ constexpr double unpairedWeight = 0.707;
 constexpr double linkedShare = 0.8;
 
 // Peak/RMS blend of one detector value with its running mean square.
-inline double blendedLevel (double v, double& meanSquare, const StageSettings& s) noexcept
+inline double detectorLevel (double v, double& meanSquare, const StageSettings& s) noexcept
 {
     if (! s.rmsActive)
         return std::abs (v);
@@ -27,11 +27,6 @@ inline float mixed (float x, float gain, float compensation, float wet, float ou
     return (wet * (gain * x * compensation) + (1.0f - wet) * x) * outputGain;
 }
 
-struct StereoGains
-{
-    float side0 = 1.0f, side1 = 1.0f;                 // symmetric
-    float pos0 = 1.0f, neg0 = 1.0f, pos1 = 1.0f, neg1 = 1.0f; // asymmetric
-};
 } // namespace
 
 void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const juce::AudioChannelSet& mainLayout,
@@ -140,7 +135,7 @@ void DynamicsEngine::prepareDetectorWeights (int numDetectorChannels, const Stag
 }
 
 void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
-                                         int numSamples, const StageSettings& s) noexcept
+                                         int numSamples, const StageSettings& s, AnalysisFeed& feed) noexcept
 {
     const auto numDetector = std::min (detector.getNumChannels(), (int) weightB.size());
     const auto numChannels = std::min (main.getNumChannels(), numMainChannels);
@@ -170,14 +165,14 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
 
             if (needChannelLevels)
             {
-                const auto level = blendedLevel (v, rate.channelRms[(std::size_t) j], s);
+                const auto level = detectorLevel (v, rate.channelRms[(std::size_t) j], s);
                 if (counted[(std::size_t) j])
                     loudest = std::max (loudest, level);
             }
         }
 
-        const auto c0 = blendedLevel (b, rate.rmsB, s);
-        const auto c1 = blendedLevel (a, rate.rmsA, s);
+        const auto c0 = detectorLevel (b, rate.rmsB, s);
+        const auto c1 = detectorLevel (a, rate.rmsA, s);
         const auto level0 = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
         const auto level1 = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
 
@@ -191,7 +186,7 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
             if (s.stereoCurve != nullptr)
             {
                 g.side0 = curveGain (levels.symmetric[0], *s.stereoCurve, s.release2Weight);
-                g.side1 = bothSides ? curveGain (levels.symmetric[1], *s.stereoCurve, s.release2Weight) : 1.0f;
+                g.side1 = bothSides ? curveGain (levels.symmetric[1], *s.stereoCurve, s.release2Weight) : g.side0;
             }
         }
         else
@@ -222,20 +217,52 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
             float gain = 1.0f;
             switch (gainSources[(std::size_t) ch])
             {
-                case GainSource::side0: gain = s.asymmetric ? (x >= 0.0f ? g.pos0 : g.neg0) : g.side0; break;
-                case GainSource::side1: gain = s.asymmetric ? (x >= 0.0f ? g.pos1 : g.neg1) : g.side1; break;
+                case GainSource::side0: gain = s.asymmetric ? (x >= 0.0f ? g.pos0 : g.neg0).factor : g.side0.factor; break;
+                case GainSource::side1: gain = s.asymmetric ? (x >= 0.0f ? g.pos1 : g.neg1).factor : g.side1.factor; break;
                 case GainSource::average:
                     if (s.asymmetric)
-                        gain = x >= 0.0f ? (bothSides ? (g.pos0 + g.pos1) * 0.5f : g.pos0)
-                                         : (bothSides ? (g.neg0 + g.neg1) * 0.5f : g.neg0);
+                        gain = x >= 0.0f ? (g.pos0.factor + g.pos1.factor) * 0.5f : (g.neg0.factor + g.neg1.factor) * 0.5f;
                     else
-                        gain = bothSides ? (g.side0 + g.side1) * 0.5f : g.side0;
+                        gain = (g.side0.factor + g.side1.factor) * 0.5f;
                     break;
                 case GainSource::none: continue;
             }
             x = mixed (x, gain, s.stereoCompensation, s.wet, s.stereoOutputGain);
         }
+
+        if (feed.frameDue())
+            takeStereoFrame (feed, i, g, bothSides, s);
     }
+}
+
+void DynamicsEngine::takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const StereoGains& g, bool bothSides,
+                                      const StageSettings& s) const noexcept
+{
+    using F = AnalysisFrame;
+    AnalysisFrame frame;
+    auto& v = frame.values;
+    const auto w = s.release2Weight;
+
+    if (! s.asymmetric)
+    {
+        v[F::stereoLevel0] = blendedLevel (levels.symmetric[0], w);
+        v[F::stereoLevel1] = bothSides ? blendedLevel (levels.symmetric[1], w) : v[F::stereoLevel0];
+        v[F::stereoGainDb0] = g.side0.decibels;
+        v[F::stereoGainDb1] = g.side1.decibels;
+    }
+    else
+    {
+        v[F::positiveLevel0] = blendedLevel (levels.positive[0], w);
+        v[F::negativeLevel0] = blendedLevel (levels.negative[0], w);
+        v[F::positiveLevel1] = bothSides ? blendedLevel (levels.positive[1], w) : v[F::positiveLevel0];
+        v[F::negativeLevel1] = bothSides ? blendedLevel (levels.negative[1], w) : v[F::negativeLevel0];
+        v[F::positiveGainDb0] = g.pos0.decibels;
+        v[F::positiveGainDb1] = g.pos1.decibels;
+        v[F::negativeGainDb0] = g.neg0.decibels;
+        v[F::negativeGainDb1] = g.neg1.decibels;
+    }
+
+    feed.takeStereoFrame (sampleIndex, frame, s.asymmetric, s.bypassed, s.midSideStageRuns());
 }
 
 void DynamicsEngine::growMidSideGains (int numSamples)
@@ -248,7 +275,7 @@ void DynamicsEngine::growMidSideGains (int numSamples)
 }
 
 void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
-                                          int numSamples, const StageSettings& s) noexcept
+                                          int numSamples, const StageSettings& s, AnalysisFeed& feed) noexcept
 {
     const auto numDetector = std::min (detector.getNumChannels(), (int) weightB.size());
     const auto numChannels = std::min (main.getNumChannels(), numMainChannels);
@@ -280,12 +307,21 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
             side = rate.sideLowCut.process (side);
         }
 
-        levels.mid.update (std::max (detectorFloorLinear, blendedLevel (mid, rate.rmsMid, s)), s.timing);
-        levels.side.update (std::max (detectorFloorLinear, blendedLevel (side, rate.rmsSide, s)), s.timing);
+        levels.mid.update (std::max (detectorFloorLinear, detectorLevel (mid, rate.rmsMid, s)), s.timing);
+        levels.side.update (std::max (detectorFloorLinear, detectorLevel (side, rate.rmsSide, s)), s.timing);
 
-        midGains[(std::size_t) i] = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : 1.0f;
-        sideGains[(std::size_t) i] = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : 1.0f;
+        const auto midGain = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : Gain {};
+        const auto sideGain = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : Gain {};
+        midGains[(std::size_t) i] = midGain.factor;
+        sideGains[(std::size_t) i] = sideGain.factor;
+
+        while (feed.nextPendingSample() < i)
+            feed.pushNextPendingUnchanged();
+        if (feed.nextPendingSample() == i)
+            feed.completeNextPending (blendedLevel (levels.mid, s.release2Weight), blendedLevel (levels.side, s.release2Weight),
+                                      midGain.decibels, sideGain.decibels, s.bypassed);
     }
+    feed.flushPending();
 
     float* const* out = main.getArrayOfWritePointers();
     const auto dry = 1.0f - s.wet;

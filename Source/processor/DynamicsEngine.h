@@ -6,8 +6,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "model/TransferCurve.h"
+#include "processor/AnalysisFeed.h"
 #include "processor/ChannelRouting.h"
 #include "processor/EnvelopeFollower.h"
+#include "processor/GainComputer.h"
 #include "processor/HighPassFilter.h"
 #include "processor/TimeCoefficients.h"
 
@@ -17,6 +19,7 @@ namespace tessival
 struct StageSettings
 {
     int rateIndex = 0;
+    bool bypassed = false; // the gain stages still run; frames then carry no gains
 
     // detector
     bool external = false;
@@ -63,10 +66,10 @@ public:
 
     // The stereo stage on the main channels in place; detector channels as chosen for the block.
     void processStereoStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main, int numSamples,
-                             const StageSettings& settings) noexcept;
+                             const StageSettings& settings, AnalysisFeed& feed) noexcept;
     // The mid/side stage; for the internal source the detector is the main buffer after the stereo stage.
     void processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main, int numSamples,
-                              const StageSettings& settings) noexcept;
+                              const StageSettings& settings, AnalysisFeed& feed) noexcept;
 
     const FollowerLevels& followers() const noexcept { return levels; }
     const std::vector<ChannelRole>& channelRoles() const noexcept { return roles; }
@@ -89,6 +92,14 @@ private:
         double rmsB = 0.0, rmsA = 0.0, rmsMid = 0.0, rmsSide = 0.0;
     };
 
+    struct StereoGains
+    {
+        Gain side0, side1;           // symmetric
+        Gain pos0, neg0, pos1, neg1; // asymmetric
+    };
+
+    void takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const StereoGains& gains, bool bothSides,
+                          const StageSettings& settings) const noexcept;
     void prepareDetectorWeights (int numDetectorChannels, const StageSettings& settings) noexcept;
     bool isEligibleUnpaired (int channel, const StageSettings& settings) const noexcept;
     void growMidSideGains (int numSamples);

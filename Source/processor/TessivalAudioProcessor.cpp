@@ -52,6 +52,7 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     const auto numOutputs = mainLayout.size();
     const auto sidechainChannels = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
 
+    analysis.prepare (newSampleRate, maxBlockSize);
     outputStage.prepare (newSampleRate, numOutputs, isOn (raw.bypass));
 
     // Re-read the parameters whose changes feed derived engine state, without marking the
@@ -65,11 +66,15 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     silentSidechain.setSize (1, maxBlockSize);
     silentSidechain.clear();
 
-    dryDelay.resize (numOutputs, maxBlockSize, latencySamples);
+    oversampling.prepare (numOutputs, sidechainChannels, maxBlockSize);
+    maxLatency = oversampling.maxLatency();
+    latencySamples = oversampling.latencyFor (activeRateIndex());
+    dryDelay.resize (numOutputs, maxBlockSize, maxLatency);
     dryBuffer.setSize (std::max (numOutputs, 1), maxBlockSize);
     dryBuffer.clear();
     latencyDirty = true;
 
+    gainMatchMeter.prepare (newSampleRate);
     cached.lowCutDirty = false;
     dynamics.setLowCut (cached.lowCutHz.load());
 }
@@ -80,22 +85,36 @@ void TessivalAudioProcessor::releaseResources()
     dryBuffer.clear();
 }
 
-void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels)
+int TessivalAudioProcessor::activeRateIndex() const noexcept
 {
-    // Hosts may exceed the size they announced; this is the one place the audio thread allocates.
-    if (numSamples <= maxBlockSize && numOutputChannels <= dryDelay.numChannels())
+    const auto index = cached.oversamplingIndex.load (std::memory_order_relaxed);
+    return oversampling.isAvailable (index) ? index : 0;
+}
+
+void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels, bool sidechainPresent)
+{
+    // Hosts may exceed the size they announced; these are the only allocations the audio thread makes.
+    if (oversampling.growFor (numSamples, sidechainPresent))
+        latencyDirty = true; // grown filters may change the latency: reported at the next block
+
+    const auto lineTooShort = dryDelay.length() < latencySamples + numSamples + 8;
+    if (numSamples <= maxBlockSize && numOutputChannels <= dryDelay.numChannels() && ! lineTooShort
+        && latencySamples <= maxLatency)
         return;
 
     maxBlockSize = std::max (maxBlockSize, numSamples);
-    dryDelay.resize (std::max (numOutputChannels, dryDelay.numChannels()), maxBlockSize, latencySamples);
+    maxLatency = std::max (maxLatency, latencySamples);
+    dryDelay.resize (std::max (numOutputChannels, dryDelay.numChannels()), maxBlockSize, maxLatency);
     dryBuffer.setSize (dryDelay.numChannels(), maxBlockSize);
     silentSidechain.setSize (1, maxBlockSize);
 }
 
-StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves)[numCurves]) const noexcept
+StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves)[numCurves], int rateIndex,
+                                                         bool bypassed) const noexcept
 {
     StageSettings s;
-    s.rateIndex = 0;
+    s.rateIndex = rateIndex;
+    s.bypassed = bypassed;
 
     s.external = isOn (raw.scSource);
     s.centreFeeds = isOn (raw.centerToSC);
@@ -106,7 +125,7 @@ StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves
     s.lowCutOn = cached.lowCutHz.load (std::memory_order_relaxed) > 9.01f;
     s.link = valueOf (raw.chLink) / 100.0;
 
-    const auto rates = timeCoefficients.forRate (s.rateIndex);
+    const auto rates = timeCoefficients.forRate (rateIndex);
     s.rmsBlend = cached.rmsBlendAmount.load (std::memory_order_relaxed);
     s.rmsCoeff = rates.rms;
     s.rmsActive = s.rmsBlend > 0.0 && cached.rmsTimeMs.load (std::memory_order_relaxed) > 0.0f;
@@ -119,9 +138,10 @@ StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves
     s.timing.release2 = s.timing.releaseInDb ? rates.release2 : rates.release2 * rates.release2 * rates.release2;
 
     const auto mask = curveEnableMask.load (std::memory_order_relaxed);
+    auto drawn = [&curves] (int index) { return curves[index] != nullptr && curves[index]->numNodes() >= 3; };
     s.stereoCurve = (mask & 1) != 0 ? curves[mainCurve].get() : nullptr;
-    s.midCurve = (mask & 2) != 0 && curves[midCurve] != nullptr && curves[midCurve]->numNodes() >= 3 ? curves[midCurve].get() : nullptr;
-    s.sideCurve = (mask & 4) != 0 && curves[sideCurve] != nullptr && curves[sideCurve]->numNodes() >= 3 ? curves[sideCurve].get() : nullptr;
+    s.midCurve = (mask & 2) != 0 && drawn (midCurve) ? curves[midCurve].get() : nullptr;
+    s.sideCurve = (mask & 4) != 0 && drawn (sideCurve) ? curves[sideCurve].get() : nullptr;
     s.soloMode = juce::jlimit (0, 2, soloMode.load (std::memory_order_relaxed));
 
     s.wet = valueOf (raw.mix) / 100.0f;
@@ -141,13 +161,16 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (cached.lowCutDirty.exchange (false))
         dynamics.setLowCut (cached.lowCutHz.load());
+    oversampling.resetIfRequested(); // a factor change: no block is using the oversamplers now
     reportLatencyIfDirty();
 
     const auto mainInput = getBusBuffer (buffer, true, 0);
     auto mainOutput = getBusBuffer (buffer, false, 0);
-    growForBlock (numSamples, mainOutput.getNumChannels());
-
+    const auto sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+    gainMatchMeter.measureInput (mainInput, numSamples);
     const auto bypassed = isOn (raw.bypass);
+
+    growForBlock (numSamples, mainOutput.getNumChannels(), sidechain.getNumChannels() > 0);
     const auto crossfade = outputStage.crossfadeNeeded (bypassed);
     dryDelay.push (mainInput, numSamples, crossfade ? &dryBuffer : nullptr, latencySamples);
 
@@ -155,9 +178,9 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     // The block keeps its own references: a curve published meanwhile applies from the next block.
     const CurvePtr curves[numCurves] { curveModel.curve (mainCurve), curveModel.curve (midCurve), curveModel.curve (sideCurve) };
-    const auto settings = readStageSettings (curves);
+    const auto settings = readStageSettings (curves, activeRateIndex(), bypassed);
+    analysis.beginBlock (numSamples, hostRate.load(), rateFactor (settings.rateIndex), bypassed, settings.midSideStageRuns());
 
-    const auto sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
     const juce::AudioBuffer<float>* detector = &mainOutput;
     if (settings.external)
     {
@@ -170,9 +193,10 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         }
     }
 
-    dynamics.processStereoStage (*detector, mainOutput, numSamples, settings);
-    if (settings.midSideStageRuns())
-        dynamics.processMidSideStage (*detector, mainOutput, numSamples, settings);
+    if (settings.rateIndex > 0)
+        runOversampled (mainOutput, *detector, numSamples, settings);
+    else
+        runGainStages (mainOutput, settings.external ? *detector : mainOutput, numSamples, settings);
 
     if (settings.asymmetric)
         outputStage.highPass (mainOutput, numSamples);
@@ -181,6 +205,50 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         outputStage.crossfade (mainOutput, numSamples, dryBuffer, bypassed);
     else
         outputStage.advance (numSamples, bypassed);
+
+    gainMatchMeter.measureOutput (mainOutput, numSamples, bypassed);
+}
+
+void TessivalAudioProcessor::runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector,
+                                            int numSamples, const StageSettings& settings) noexcept
+{
+    dynamics.processStereoStage (detector, main, numSamples, settings, analysis);
+    if (settings.midSideStageRuns())
+        dynamics.processMidSideStage (detector, main, numSamples, settings, analysis);
+}
+
+namespace
+{
+// A non-owning buffer over an oversampled block (no allocation for up to 32 channels).
+juce::AudioBuffer<float> viewOf (juce::dsp::AudioBlock<float> block, std::array<float*, 64>& pointers)
+{
+    const auto channels = std::min ((int) block.getNumChannels(), (int) pointers.size());
+    for (int ch = 0; ch < channels; ++ch)
+        pointers[(std::size_t) ch] = block.getChannelPointer ((size_t) ch);
+    return juce::AudioBuffer<float> (pointers.data(), channels, (int) block.getNumSamples());
+}
+} // namespace
+
+void TessivalAudioProcessor::runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector,
+                                             int numSamples, const StageSettings& settings) noexcept
+{
+    const auto rateIndex = settings.rateIndex;
+    juce::dsp::AudioBlock<float> mainBlock (main.getArrayOfWritePointers(), (size_t) main.getNumChannels(), (size_t) numSamples);
+
+    std::array<float*, 64> mainPointers {}, detectorPointers {};
+    auto upsampledMain = viewOf (oversampling.upsampleMain (rateIndex, mainBlock), mainPointers);
+
+    if (settings.external)
+    {
+        const juce::dsp::AudioBlock<const float> detectorBlock (detector.getArrayOfReadPointers(),
+                                                                 (size_t) detector.getNumChannels(), (size_t) numSamples);
+        const auto upsampledDetector = viewOf (oversampling.upsampleSidechain (rateIndex, detectorBlock), detectorPointers);
+        runGainStages (upsampledMain, upsampledDetector, upsampledMain.getNumSamples(), settings);
+    }
+    else
+        runGainStages (upsampledMain, upsampledMain, upsampledMain.getNumSamples(), settings);
+
+    oversampling.downsampleMain (rateIndex, mainBlock);
 }
 
 void TessivalAudioProcessor::reportLatencyIfDirty()
@@ -188,6 +256,7 @@ void TessivalAudioProcessor::reportLatencyIfDirty()
     if (! latencyDirty.exchange (false))
         return;
 
+    latencySamples = oversampling.latencyFor (activeRateIndex());
     setLatencySamples (latencySamples);
     updateHostDisplay (ChangeDetails().withLatencyChanged (true).withParameterInfoChanged (true).withProgramChanged (true));
 }
@@ -225,7 +294,10 @@ void TessivalAudioProcessor::updateEngineFor (const juce::String& parameterID, f
     switch (cached.apply (parameterID, newValue))
     {
         case CachedParameters::Consequence::recomputeTimeCoefficients: recomputeTimeCoefficients(); break;
-        case CachedParameters::Consequence::switchOversampling: latencyDirty = true; break;
+        case CachedParameters::Consequence::switchOversampling:
+            oversampling.requestReset();
+            latencyDirty = true;
+            break;
         case CachedParameters::Consequence::rebuildLowCut:
         case CachedParameters::Consequence::none: break;
     }

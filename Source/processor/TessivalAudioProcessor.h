@@ -9,7 +9,9 @@
 #include "processor/CachedParameters.h"
 #include "processor/DryDelay.h"
 #include "processor/DynamicsEngine.h"
+#include "processor/GainMatchMeter.h"
 #include "processor/OutputStage.h"
+#include "processor/OversamplingPath.h"
 #include "processor/TimeCoefficients.h"
 
 namespace tessival
@@ -89,6 +91,9 @@ public:
 
     const CachedParameters& cachedParameters() const noexcept { return cached; }
     const DynamicsEngine& engine() const noexcept { return dynamics; }
+    // What the editor draws and measures (see AnalysisFeed and GainMatchMeter for threads).
+    AnalysisFeed& analysisFeed() noexcept { return analysis; }
+    GainMatchMeter& gainMatch() noexcept { return gainMatchMeter; }
     float bypassMix() const noexcept { return outputStage.currentBypassMix(); }
     double currentSampleRate() const noexcept { return hostRate.load(); }
 
@@ -100,8 +105,13 @@ private:
     float valueOf (const std::atomic<float>* rawValue) const noexcept { return rawValue->load (std::memory_order_relaxed); }
     void recomputeTimeCoefficients() noexcept;
     void reportLatencyIfDirty();
-    void growForBlock (int numSamples, int numOutputChannels);
-    StageSettings readStageSettings (const CurvePtr (&curves)[numCurves]) const noexcept;
+    void growForBlock (int numSamples, int numOutputChannels, bool sidechainPresent);
+    int activeRateIndex() const noexcept;
+    StageSettings readStageSettings (const CurvePtr (&curves)[numCurves], int rateIndex, bool bypassed) const noexcept;
+    void runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
+                        const StageSettings& settings) noexcept;
+    void runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
+                         const StageSettings& settings) noexcept;
     static void copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
 
     struct RawValues
@@ -127,11 +137,15 @@ private:
     TimeCoefficients timeCoefficients;
     std::atomic<double> hostRate { 44100.0 };
     DynamicsEngine dynamics;
+    OversamplingPath oversampling;
+    AnalysisFeed analysis;
+    GainMatchMeter gainMatchMeter;
     OutputStage outputStage;
     DryDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> silentSidechain;
     int maxBlockSize = 0;
+    int maxLatency = 0;
     CurveModel curveModel;
     StateModel stateModel { parameters, curveModel, *this };
     std::atomic<int> revision { 0 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "processor/AnalysisRing.h"
+
+namespace tessival
+{
+/*  Samples the engine's detector levels and gains 60 times per second of processed audio,
+    whatever the block size and processing rate, and publishes them: frames through the ring,
+    the latest value of every field, and the block timing. Audio thread, except the getters
+    and the consumer calls marked for the editor.
+*/
+class AnalysisFeed
+{
+public:
+    static constexpr int maxPending = 16;
+
+    void prepare (double hostRate, int maxBlockSize) noexcept;
+
+    // Block start: timing, frame clock for this processing rate, and the latest values that
+    // this block will not produce.
+    void beginBlock (int numSamples, double hostRate, int rateFactor, bool bypassed, bool midSideRuns) noexcept;
+
+    // Per processing-rate sample of the stereo stage: true when a frame is due at this sample.
+    bool frameDue() noexcept
+    {
+        countdown -= 1.0;
+        if (countdown > 0.0)
+            return false;
+        countdown += interval;
+        return true;
+    }
+
+    // A frame taken in the stereo stage, with its levels and gains filled in for the current
+    // mode (the rest zero). Pushed at once, or held for the mid/side stage to complete.
+    void takeStereoFrame (int sampleIndex, AnalysisFrame frame, bool asymmetric, bool bypassed, bool midSideRuns) noexcept;
+
+    // The mid/side stage completes held frames in sample order.
+    int nextPendingSample() const noexcept { return cursor < pendingCount ? pending[(std::size_t) cursor].sampleIndex : noPending; }
+    void pushNextPendingUnchanged() noexcept;
+    void completeNextPending (float midLevel, float sideLevel, float midGainDb, float sideGainDb, bool bypassed) noexcept;
+    void flushPending() noexcept;
+
+    static constexpr int noPending = 0x7fffffff;
+
+    // For the editor (any thread).
+    AnalysisRing& ring() noexcept { return frames; }
+    const AnalysisRing& ring() const noexcept { return frames; }
+    float latest (AnalysisFrame::Field field) const noexcept { return latestValues[(std::size_t) field].load (std::memory_order_relaxed); }
+    void setLatest (AnalysisFrame::Field field, float value) noexcept { latestValues[(std::size_t) field].store (value, std::memory_order_relaxed); }
+    int framesPerBlock() const noexcept { return perBlock.load (std::memory_order_relaxed); }
+    double lastProcessTime() const noexcept { return processTime.load (std::memory_order_relaxed); }
+    int lastBlockSize() const noexcept { return blockSize.load (std::memory_order_relaxed); }
+
+    // Frame clock, for tests and diagnostics.
+    double frameInterval() const noexcept { return interval; }
+    double frameCountdown() const noexcept { return countdown; }
+
+    static int framesPerBlockFor (int numSamples, double hostRate) noexcept;
+
+private:
+    struct PendingFrame
+    {
+        int sampleIndex = -1;
+        AnalysisFrame frame;
+    };
+
+    void publishLatest (const AnalysisFrame& frame, int firstField, int lastField) noexcept;
+    void clearPending() noexcept;
+
+    AnalysisRing frames;
+    std::array<std::atomic<float>, AnalysisFrame::numFields> latestValues {};
+    std::array<PendingFrame, maxPending> pending {};
+    int pendingCount = 0, cursor = 0;
+
+    double interval = 800.0, countdown = 800.0, intervalRate = 44100.0;
+    std::atomic<int> perBlock { 4 };
+    std::atomic<double> processTime { 0.0 };
+    std::atomic<int> blockSize { 0 };
+};
+} // namespace tessival

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "processor/AnalysisFrame.h"
+
+namespace tessival
+{
+/*  Frames from the audio thread (the only producer) to the editor's render thread (the only
+    consumer). A full ring drops the new frame and counts it; nothing waits or allocates.
+*/
+class AnalysisRing
+{
+public:
+    static constexpr int capacity = 1024; // holds at most capacity - 1 frames
+
+    // Audio thread.
+    void push (const AnalysisFrame& frame) noexcept
+    {
+        const auto write = writeIndex.load (std::memory_order_relaxed);
+        const auto next = write + 1 == capacity ? 0 : write + 1;
+        if (next == readIndex.load (std::memory_order_acquire))
+            return countDropped();
+        slots[(std::size_t) write] = frame;
+        writeIndex.store (next, std::memory_order_release);
+    }
+
+    // Consumer: copies up to maxFrames unread frames into destination, oldest first.
+    int drain (AnalysisFrame* destination, int maxFrames) noexcept
+    {
+        int count = 0;
+        auto read = readIndex.load (std::memory_order_relaxed);
+        while (count < maxFrames && read != writeIndex.load (std::memory_order_acquire))
+        {
+            destination[count++] = slots[(std::size_t) read];
+            read = read + 1 == capacity ? 0 : read + 1;
+            readIndex.store (read, std::memory_order_release);
+        }
+        return count;
+    }
+
+    // Both indices to 0: by the audio thread's prepare, or by the editor once audio has stopped.
+    void resetIndices() noexcept
+    {
+        writeIndex.store (0, std::memory_order_release);
+        readIndex.store (0, std::memory_order_release);
+    }
+
+    void resetDropped() noexcept { dropped.store (0); }
+    void countDropped() noexcept { dropped.fetch_add (1, std::memory_order_relaxed); }
+
+    int writePosition() const noexcept { return writeIndex.load (std::memory_order_acquire); }
+    int readPosition() const noexcept { return readIndex.load (std::memory_order_acquire); }
+    int droppedFrames() const noexcept { return dropped.load (std::memory_order_relaxed); }
+
+private:
+    std::array<AnalysisFrame, capacity> slots {};
+    std::atomic<int> writeIndex { 0 }, readIndex { 0 };
+    std::atomic<int> dropped { 0 };
+};
+} // namespace tessival
