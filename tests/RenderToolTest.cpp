@@ -1,0 +1,252 @@
+// tessival-render is how engineers run Tessival without a DAW: it must give exactly what a host
+// gives, and refuse bad input cleanly without leaving half-written files behind.
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "ProcessorHarness.h"
+
+using namespace tessival;
+using namespace tessival::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+ToolRun runTool (const juce::StringArray& args)
+{
+    juce::StringArray command { TESSIVAL_RENDER_TOOL };
+    command.addArray (args);
+    juce::ChildProcess process;
+    ToolRun run;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+juce::AudioBuffer<float> testSignal (int samples)
+{
+    juce::Random random (99);
+    return makeSignal (2, samples, [&random] (int ch, int i) {
+        const auto swell = 0.5f + 0.45f * (float) std::sin (i * 0.0004);
+        return swell * (sine (0.5f, ch == 0 ? 110.0 : 165.0, rate, i) + 0.2f * (random.nextFloat() - 0.5f));
+    });
+}
+
+// What a host gets from the same processor, fed the same blocks, then aligned the same way.
+juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input, int blockSize, bool alignToInput)
+{
+    ProcessorHarness h;
+    h.set ("oversampling", 1.0f).set ("attack", 3.0f).set ("mix", 100.0f);
+    h.processor.setCurve (mainCurve, { { -90, -90 }, { -30, -30 }, { 0, -15 } }, { 0, 1 }, true);
+    h.processor.setRateAndBufferSizeDetails (rate, blockSize);
+    h.prepare (rate, blockSize);
+
+    const auto latency = 3; // the 2x filters; checked against the processor below
+    const auto total = input.getNumSamples() + (alignToInput ? latency : 0);
+    const auto blocks = (total + blockSize - 1) / blockSize;
+    juce::AudioBuffer<float> padded (2, blocks * blockSize);
+    padded.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        padded.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+    const auto processed = h.run (padded, blockSize);
+    EXPECT_EQ (h.processor.getLatencySamples(), latency);
+
+    juce::AudioBuffer<float> result (2, input.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        result.copyFrom (ch, 0, processed, ch, alignToInput ? latency : 0, input.getNumSamples());
+    return result;
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("tessival-render-test");
+        ASSERT_TRUE (folder.createDirectory());
+        input = folder.getChildFile ("in.wav");
+        writeFloatWav (input, testSignal ((int) rate * 3 / 2));
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
+
+    juce::File folder, input;
+};
+} // namespace
+
+TEST_F (RenderTool, OutputEqualsFeedingTheProcessorTheSameBlocksForAnyBlockSizeWithOrWithoutAlignment)
+{
+    const auto source = readWav (input);
+    for (int blockSize : { 64, 512, 1000 })
+        for (bool aligned : { true, false })
+        {
+            SCOPED_TRACE (juce::String (blockSize) + (aligned ? " aligned" : " raw"));
+            const auto run = runTool ({ "--block", juce::String (blockSize), "--latency-comp", aligned ? "on" : "off",
+                                        "--set", "oversampling=2x", "--set", "attack=3", "--set", "mix=100",
+                                        "--curve", "main=-90:-90,-30:-30,0:-15", "--segments", "main=01",
+                                        input.getFullPathName(), path ("out.wav") });
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+
+            const auto rendered = readWav (juce::File (path ("out.wav")));
+            const auto expected = processDirectly (source, blockSize, aligned);
+            ASSERT_EQ (rendered.getNumSamples(), source.getNumSamples());
+            ASSERT_EQ (rendered.getNumChannels(), 2);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < rendered.getNumSamples(); ++i)
+                    ASSERT_EQ (rendered.getSample (ch, i), expected.getSample (ch, i)) << ch << " " << i;
+        }
+}
+
+TEST_F (RenderTool, SavedStateReproducesTheRenderAndSettingsTakeEffect)
+{
+    auto first = runTool ({ "--set", "outGain=-6", "--set", "releaseDomain=Lin", "--curve", "mid=-90:-90,-30:-36,0:-20",
+                            "--state-out", path ("state.bin"), input.getFullPathName(), path ("a.wav") });
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    auto second = runTool ({ "--state-in", path ("state.bin"), input.getFullPathName(), path ("b.wav") });
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+
+    const auto a = readWav (juce::File (path ("a.wav"))), b = readWav (juce::File (path ("b.wav")));
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+
+    // mix 0 and +6 dB: the input at twice the level, whatever the curve does.
+    auto gained = runTool ({ "--set", "mix=0", "--set", "outGain=6.0206", input.getFullPathName(), path ("c.wav") });
+    ASSERT_EQ (gained.exitCode, 0) << gained.output;
+    const auto c = readWav (juce::File (path ("c.wav"))), source = readWav (input);
+    for (int i = 0; i < c.getNumSamples(); ++i)
+        ASSERT_NEAR (c.getSample (1, i), 2.0f * source.getSample (1, i), 1e-5f) << i;
+
+    // The bundled preset compresses: lower peaks than the input.
+    auto preset = runTool ({ "--preset", juce::File (TESSIVAL_SOURCE_DIR).getChildFile ("presets/Drum Bus.tvpreset").getFullPathName(),
+                             "--report", path ("report.json"), input.getFullPathName(), path ("d.wav") });
+    ASSERT_EQ (preset.exitCode, 0) << preset.output;
+    const auto report = juce::JSON::parse (juce::File (path ("report.json")));
+    EXPECT_LT ((double) report["gainChange"]["meanDb"], -1.0);
+    EXPECT_EQ (report["settings"]["oversampling"].toString(), "2x");
+    EXPECT_EQ (report["latencySamples"], juce::var (3));
+}
+
+TEST_F (RenderTool, AnalysisCsvHasSixtyRowsPerSecondAndPlotIsWritten)
+{
+    const auto run = runTool ({ "--analysis", path ("frames.csv"), "--plot", path ("plot.png"), input.getFullPathName(), path ("out.wav") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::StringArray lines;
+    juce::File (path ("frames.csv")).readLines (lines);
+    lines.removeEmptyStrings();
+    EXPECT_EQ (lines.size(), 1 + 90); // header + 1.5 s x 60
+    EXPECT_TRUE (lines[0].startsWith ("stereoLevel0,stereoLevel1,"));
+    EXPECT_EQ (juce::StringArray::fromTokens (lines[1], ",", "").size(), 16);
+
+    const auto image = juce::ImageFileFormat::loadFrom (juce::File (path ("plot.png")));
+    EXPECT_TRUE (image.isValid());
+    EXPECT_GT (image.getWidth(), 600);
+}
+
+TEST_F (RenderTool, BadInputFailsWithAOneLineMessageAndLeavesNoOutput)
+{
+    const auto notAudio = folder.getChildFile ("text.wav");
+    notAudio.replaceWithText ("definitely not audio");
+    const auto badPreset = folder.getChildFile ("bad.tvpreset");
+    badPreset.replaceWithText ("<NotTessival/>");
+    const auto badChunk = folder.getChildFile ("bad.bin");
+    badChunk.replaceWithText ("VC2! but not really");
+    const auto in = input.getFullPathName();
+    const auto out = path ("never.wav");
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray args;
+        const char* message;
+    } cases[] = {
+        { "missing input", { path ("missing.wav"), out }, "no such file" },
+        { "unreadable input", { notAudio.getFullPathName(), out }, "not a WAV" },
+        { "unknown option", { "--loudness", "9", in, out }, "unknown option --loudness" },
+        { "unknown parameter", { "--set", "ratio=4", in, out }, "unknown parameter \"ratio\"" },
+        { "value out of range", { "--set", "attack=300", in, out }, "outside its range 0 .. 200" },
+        { "bad choice", { "--set", "oversampling=16x", in, out }, "1x, 2x, 4x, 8x" },
+        { "unknown layout", { "--layout", "13.2", in, out }, "unknown layout \"13.2\"" },
+        { "layout for other channel count", { "--layout", "5.1", in, out }, "has 6 channels" },
+        { "curve with x falling", { "--curve", "main=-90:-90,-20:-20,-40:-30", in, out }, "rising x" },
+        { "curve text", { "--curve", "main=loud", in, out }, "is not x:y" },
+        { "corrupt preset", { "--preset", badPreset.getFullPathName(), in, out }, "not a Tessival preset" },
+        { "corrupt chunk", { "--state-in", badChunk.getFullPathName(), in, out }, "not a Tessival state chunk" },
+        { "output is the input", { in, in }, "must not be the INPUT" },
+        { "missing output", { in }, "expected INPUT and OUTPUT" },
+        { "bad block size", { "--block", "0", in, out }, "1 .. 65536" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runTool (c.args);
+        EXPECT_NE (run.exitCode, 0) << c.what;
+        EXPECT_TRUE (run.output.contains (c.message)) << c.what << ": " << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << c.what << ": " << run.output;
+        EXPECT_FALSE (juce::File (out).exists()) << c.what;
+    }
+
+    // The input survives a refused attempt to overwrite it.
+    EXPECT_EQ (readWav (input).getNumSamples(), (int) rate * 3 / 2);
+}
+
+TEST_F (RenderTool, ShorterSidechainIsPaddedAndAMismatchedRateIsRefused)
+{
+    const auto sidechain = folder.getChildFile ("sc.wav");
+    writeFloatWav (sidechain, testSignal (1000));
+    const auto run = runTool ({ "--sidechain", sidechain.getFullPathName(), "--set", "scSource=Ext", input.getFullPathName(), path ("out.wav") });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("padded with silence"));
+
+    // A sidechain at another rate.
+    {
+        sidechain.deleteFile();
+        auto fresh = sidechain.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (fresh.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        fresh.release();
+        juce::AudioBuffer<float> silence (1, 100);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, 100);
+    }
+    const auto refused = runTool ({ "--sidechain", sidechain.getFullPathName(), input.getFullPathName(), path ("other.wav") });
+    EXPECT_NE (refused.exitCode, 0);
+    EXPECT_TRUE (refused.output.contains ("differs from the input's")) << refused.output;
+    EXPECT_FALSE (juce::File (path ("other.wav")).exists());
+}

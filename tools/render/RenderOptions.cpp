@@ -1,0 +1,127 @@
+#include "RenderOptions.h"
+
+namespace tessival::render
+{
+namespace
+{
+int curveIndexOf (const juce::String& name)
+{
+    if (name == "main") return 0;
+    if (name == "mid") return 1;
+    if (name == "side") return 2;
+    throw UsageError ("unknown curve \"" + name.toStdString() + "\" (use main, mid or side)");
+}
+
+CurveOption curveOption (const juce::String& value, const char* option)
+{
+    if (! value.containsChar ('='))
+        throw UsageError (std::string (option) + " needs main|mid|side=...");
+    return { curveIndexOf (value.upToFirstOccurrenceOf ("=", false, false).trim()),
+             value.fromFirstOccurrenceOf ("=", false, false).trim() };
+}
+
+juce::File fileArgument (const juce::String& value)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (value);
+}
+} // namespace
+
+juce::String usageText()
+{
+    return "usage: tessival-render [options] INPUT OUTPUT\n"
+           "  --preset FILE            apply a preset (snapshot XML) first\n"
+           "  --state-in FILE          restore a host chunk; --state-out FILE saves one after the render\n"
+           "  --set ID=VALUE           set a parameter (plain value; choices by index or text), repeatable\n"
+           "  --curve CURVE=x:y,...    set a curve (CURVE is main, mid or side)\n"
+           "  --segments CURVE=0101    straight (1) or spline (0) per segment of that curve\n"
+           "  --sidechain FILE         feed the sidechain bus from FILE\n"
+           "  --layout NAME            mono, stereo, lcr, quad, 5.0, 5.1, 6.0, 6.1, 7.0, 7.1, 7.1.2, 7.1.4, ...\n"
+           "  --block N                host block size (default 512)\n"
+           "  --bits 16|24|32          output WAV sample format (default 32-bit float)\n"
+           "  --latency-comp on|off    align the output with the input (default on)\n"
+           "  --analysis FILE.csv      every analysis frame, one row each\n"
+           "  --report [FILE.json]     JSON summary to FILE.json, or to stdout\n"
+           "  --plot FILE.png          curves, level histogram and levels over time\n"
+           "  --make-demo FILE         write the ten-second demo signal to FILE and exit\n";
+}
+
+RenderOptions parseCommandLine (const juce::StringArray& args)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto next = [&]() -> juce::String {
+            if (i + 1 >= args.size())
+                throw UsageError (arg.toStdString() + " needs a value");
+            return args[++i];
+        };
+
+        if (arg == "--preset") options.preset = fileArgument (next());
+        else if (arg == "--state-in") options.stateIn = fileArgument (next());
+        else if (arg == "--state-out") options.stateOut = fileArgument (next());
+        else if (arg == "--sidechain") options.sidechain = fileArgument (next());
+        else if (arg == "--analysis") options.analysisCsv = fileArgument (next());
+        else if (arg == "--plot") options.plot = fileArgument (next());
+        else if (arg == "--make-demo") options.makeDemo = fileArgument (next());
+        else if (arg == "--layout") options.layout = next().trim().toLowerCase();
+        else if (arg == "--report")
+        {
+            // The file is optional; a following argument is the report's only when it names a .json file.
+            if (i + 1 < args.size() && args[i + 1].endsWithIgnoreCase (".json"))
+                options.report = fileArgument (next());
+            else
+                options.report = juce::File();
+        }
+        else if (arg == "--set")
+        {
+            const auto setting = next();
+            if (! setting.containsChar ('='))
+                throw UsageError ("--set needs ID=VALUE, got \"" + setting.toStdString() + "\"");
+            options.parameterSettings.emplace_back (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                                    setting.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg == "--curve") options.curves.push_back (curveOption (next(), "--curve"));
+        else if (arg == "--segments") options.segments.push_back (curveOption (next(), "--segments"));
+        else if (arg == "--block")
+        {
+            const auto value = next();
+            options.blockSize = value.getIntValue();
+            if (! value.containsOnly ("0123456789") || options.blockSize < 1 || options.blockSize > 65536)
+                throw UsageError ("--block must be a whole number of samples in 1 .. 65536, got " + value.toStdString());
+        }
+        else if (arg == "--bits")
+        {
+            const auto value = next();
+            options.bits = value.getIntValue();
+            if (value != "16" && value != "24" && value != "32")
+                throw UsageError ("--bits must be 16, 24 or 32, got " + value.toStdString());
+        }
+        else if (arg == "--latency-comp")
+        {
+            const auto value = next();
+            if (value != "on" && value != "off")
+                throw UsageError ("--latency-comp must be on or off, got " + value.toStdString());
+            options.latencyCompensation = value == "on";
+        }
+        else if (arg.startsWith ("-") && arg != "-")
+            throw UsageError ("unknown option " + arg.toStdString());
+        else
+            positional.add (arg);
+    }
+
+    if (options.makeDemo != juce::File())
+        return options;
+
+    if (positional.size() != 2)
+        throw UsageError ("expected INPUT and OUTPUT (see --help)");
+
+    options.input = fileArgument (positional[0]);
+    options.output = fileArgument (positional[1]);
+    if (options.input == options.output)
+        throw UsageError ("OUTPUT must not be the INPUT file");
+    return options;
+}
+} // namespace tessival::render

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+
+namespace tessival::render
+{
+// A problem with what the user asked for: reported as one line, exit status 2.
+struct UsageError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// A problem while doing it (files, formats, processing): one line, exit status 1.
+struct RenderError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct CurveOption
+{
+    int curveIndex = 0;
+    juce::String text;
+};
+
+struct RenderOptions
+{
+    juce::File input, output;
+    juce::File preset, stateIn, stateOut, sidechain, analysisCsv, plot;
+    std::optional<juce::File> report; // present: print or write the JSON report
+    juce::String layout;              // empty: from the channel count
+    std::vector<std::pair<juce::String, juce::String>> parameterSettings;
+    std::vector<CurveOption> curves, segments;
+    int blockSize = 512;
+    int bits = 32;
+    bool latencyCompensation = true;
+    juce::File makeDemo; // when set: write the demo signal there and do nothing else
+};
+
+RenderOptions parseCommandLine (const juce::StringArray& args);
+juce::String usageText();
+} // namespace tessival::render
