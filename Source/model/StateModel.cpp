@@ -10,11 +10,19 @@ const juce::Identifier paramType { "PARAM" }, idId { "id" }, valueId { "value" }
     uiPresetId { "uiPreset" };
 } // namespace
 
-StateModel::StateModel (juce::AudioProcessorValueTreeState& p, CurveModel& c, juce::ChangeBroadcaster& ch)
+StateModel::StateModel (juce::AudioProcessorValueTreeState& p, CurveModel& c, juce::ChangeBroadcaster& ch,
+                        std::function<void()> notify)
     : parameters (p),
       curves (c),
-      changes (ch)
+      changes (ch),
+      notifyCurveEdited (std::move (notify))
 {
+    startTimerHz (30);
+}
+
+StateModel::~StateModel()
+{
+    stopTimer();
 }
 
 juce::ValueTree StateModel::captureState (bool includeCompare) const
@@ -190,11 +198,24 @@ void StateModel::writeSlotIdentity (int slot)
 
 void StateModel::markPresetModified()
 {
-    // Automation reaches us on the audio thread, where the tree must not be touched; marking
-    // from there is handed over to the message thread by the preset library.
-    if (suppressChangeTracking() || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        presetModificationPending.store (true);
         return;
+    }
 
+    if (! suppressChangeTracking())
+        markActivePresetModifiedNow();
+}
+
+void StateModel::applyPendingPresetModification()
+{
+    if (presetModificationPending.exchange (false))
+        markActivePresetModifiedNow();
+}
+
+void StateModel::markActivePresetModifiedNow()
+{
     auto& identity = slotIdentities[(std::size_t) activeSlot()];
     if (identity.presetDirty)
         return;
@@ -202,6 +223,62 @@ void StateModel::markPresetModified()
     identity.presetDirty = true;
     writeSlotIdentity (activeSlot());
     changes.sendChangeMessage();
+}
+
+void StateModel::clearPresetIdentity (int slot)
+{
+    slotIdentities[(std::size_t) SlotTree::clampSlot (slot)] = {};
+    writeSlotIdentity (slot);
+}
+
+juce::String StateModel::getPresetDisplayName() const
+{
+    const auto& name = slotIdentity (activeSlot()).presetName;
+    return name.isNotEmpty() ? name : juce::String ("(unsaved)");
+}
+
+void StateModel::switchSlot (int target)
+{
+    target = SlotTree::clampSlot (target);
+    ensureSlots();
+    const auto current = activeSlot();
+
+    if (target == current)
+    {
+        parameters.state.setProperty (SlotTree::compareActiveId, target, nullptr);
+        loadSlot (target);
+        return;
+    }
+
+    storeSlot (current);
+    parameters.state.setProperty (SlotTree::compareActiveId, target, nullptr);
+    notifyCurveEdited();
+    changes.sendChangeMessage();
+
+    if (! loadSlot (target))
+    {
+        storeSlot (target);
+        loadSlot (target);
+    }
+}
+
+void StateModel::copySlot (int source, int destination)
+{
+    const auto snapshot = SlotTree::findSnapshot (SlotTree::findSlot (parameters.state, SlotTree::clampSlot (source)));
+    if (! snapshot.isValid())
+        return;
+
+    auto destinationSlot = SlotTree::findOrCreateSlot (parameters.state, SlotTree::clampSlot (destination));
+    SlotTree::replaceSnapshot (destinationSlot, snapshot.createCopy());
+}
+
+void StateModel::bumpCurveRevision()
+{
+    if (suppressChangeTracking())
+        return;
+
+    parameters.state.setProperty ("curveRev", ++revision, nullptr);
+    notifyCurveEdited();
 }
 
 void StateModel::setPresetIdentity (const juce::String& path, const juce::String& name)

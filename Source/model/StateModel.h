@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,12 +13,15 @@ namespace tessival
 {
 /*  The instance's persistent state: the parameter tree with the editor properties, the A/B
     slots with their preset identities, and the curves, captured into and applied from one
-    document. Message thread only.
+    document. Message thread only, except markPresetModified.
 */
-class StateModel
+class StateModel : private juce::Timer
 {
 public:
-    StateModel (juce::AudioProcessorValueTreeState& parameters, CurveModel& curves, juce::ChangeBroadcaster& changes);
+    // notifyCurveEdited tells the host that non-parameter state changed (the processor toggles a parameter).
+    StateModel (juce::AudioProcessorValueTreeState& parameters, CurveModel& curves, juce::ChangeBroadcaster& changes,
+                std::function<void()> notifyCurveEdited);
+    ~StateModel() override;
 
     // While applying a state, slot or preset, changes are not user edits: presets are not
     // marked modified, the host is not notified and no undo step opens. Nests.
@@ -54,25 +58,48 @@ public:
     void writeSlotIdentity (int slot);
     const PresetIdentity& slotIdentity (int slot) const { return slotIdentities[(std::size_t) SlotTree::clampSlot (slot)]; }
 
-    // The active slot's settings now differ from its preset.
+    // Makes the target slot active, keeping the live settings in the slot being left.
+    void switchSlot (int target);
+    // Replaces the destination's stored settings with the source's (identity untouched).
+    void copySlot (int source, int destination);
+
+    // The active slot's settings now differ from its preset. Any thread: off the message thread
+    // (host automation) the request is recorded and carried out on the message thread, so the
+    // audio thread never writes the tree or allocates.
     void markPresetModified();
     // The active slot now stands for the preset file at path, unmodified.
     void setPresetIdentity (const juce::String& path, const juce::String& name);
+    void clearPresetIdentity (int slot);
+    bool isPresetModified() const { return slotIdentity (activeSlot()).presetDirty; }
+    // The active slot's preset name, or "(unsaved)".
+    juce::String getPresetDisplayName() const;
+
+    // Tells the editor that the curves were replaced wholesale (and the host that state changed).
+    void bumpCurveRevision();
+    int curveRevision() const noexcept { return revision.load(); }
 
     void setUiShowParams (bool show);
     bool getUiShowParams() const;
     void setUiPreset (int preset);
     int getUiPreset() const;
 
+    // Runs a modification request recorded off the message thread (also polled by a timer).
+    void applyPendingPresetModification();
+
 private:
     // A tree's parameter values that the engine must never see (NaN, Inf) give way to the live ones.
     void replaceNonFiniteParameterValues (juce::ValueTree& tree) const;
+    void markActivePresetModifiedNow();
+    void timerCallback() override { applyPendingPresetModification(); }
 
     juce::AudioProcessorValueTreeState& parameters;
     CurveModel& curves;
     juce::ChangeBroadcaster& changes;
+    std::function<void()> notifyCurveEdited;
     std::array<PresetIdentity, SlotTree::numSlots> slotIdentities;
     int suppressionDepth = 0;
+    std::atomic<bool> presetModificationPending { false };
+    std::atomic<int> revision { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (StateModel)
 };

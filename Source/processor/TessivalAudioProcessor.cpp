@@ -347,15 +347,6 @@ void TessivalAudioProcessor::notifyCurveEdited()
     updateHostDisplay();
 }
 
-void TessivalAudioProcessor::bumpCurveRevision()
-{
-    if (stateModel.suppressChangeTracking())
-        return;
-
-    parameters.state.setProperty ("curveRev", ++revision, nullptr);
-    notifyCurveEdited();
-}
-
 juce::AudioProcessorEditor* TessivalAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
@@ -368,7 +359,8 @@ void TessivalAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TessivalAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    stateModel.setStateInformation (data, sizeInBytes);
+    if (stateModel.setStateInformation (data, sizeInBytes))
+        history.clearUndoHistory(); // steps from before a host load would apply to another session
 }
 } // namespace tessival
 

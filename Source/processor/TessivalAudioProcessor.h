@@ -5,7 +5,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "model/CurveModel.h"
+#include "model/PresetManager.h"
+#include "model/SettingsCommands.h"
 #include "model/StateModel.h"
+#include "model/UndoHistory.h"
 #include "processor/CachedParameters.h"
 #include "processor/DryDelay.h"
 #include "processor/DynamicsEngine.h"
@@ -74,13 +77,16 @@ public:
     // Makes hosts that only watch parameters register a curve change.
     void notifyCurveEdited();
     // Tells the editor that the curves were replaced wholesale.
-    void bumpCurveRevision();
-    int curveRevision() const noexcept { return revision.load(); }
+    void bumpCurveRevision() { stateModel.bumpCurveRevision(); }
+    int curveRevision() const noexcept { return stateModel.curveRevision(); }
     const CurveModel& curves() const noexcept { return curveModel; }
 
-    // Persistent state, A/B slots and editor properties (message thread).
+    // Persistent state, A/B slots, presets, undo and the settings commands (message thread).
     StateModel& state() noexcept { return stateModel; }
     const StateModel& state() const noexcept { return stateModel; }
+    UndoHistory& undoHistory() noexcept { return history; }
+    SettingsCommands& commands() noexcept { return settingsCommands; }
+    PresetManager& presets() noexcept { return presetManager; }
 
     // Gain in dB each curve gives at a detector level (empty slots give 0); any thread.
     std::array<float, numCurves> getCurveGainsDb (float inputDb) const noexcept;
@@ -147,8 +153,10 @@ private:
     int maxBlockSize = 0;
     int maxLatency = 0;
     CurveModel curveModel;
-    StateModel stateModel { parameters, curveModel, *this };
-    std::atomic<int> revision { 0 };
+    StateModel stateModel { parameters, curveModel, *this, [this] { notifyCurveEdited(); } };
+    UndoHistory history { stateModel, *this, [this] { notifyCurveEdited(); } };
+    SettingsCommands settingsCommands { parameters, curveModel, stateModel, history, *this };
+    PresetManager presetManager { stateModel, *this };
 
     int latencySamples = 0;
     std::atomic<bool> latencyDirty { true };

@@ -1,0 +1,107 @@
+#include "model/PresetLibrary.h"
+
+#include <cstdio>
+
+#include "model/SlotTree.h"
+
+namespace tessival
+{
+juce::File PresetLibrary::defaultPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Korrendal Audio")
+        .getChildFile ("Tessival")
+        .getChildFile ("Presets");
+}
+
+juce::File PresetLibrary::getPresetFolder() const
+{
+    return customFolder != juce::File() ? customFolder : defaultPresetFolder();
+}
+
+bool PresetLibrary::ensurePresetFolder() const
+{
+    const auto folder = getPresetFolder();
+    return folder.isDirectory() || (folder.createDirectory().wasOk() && folder.isDirectory());
+}
+
+juce::String PresetLibrary::sanitisePresetName (const juce::String& text)
+{
+    auto name = text.trim();
+    for (auto forbidden : juce::String ("\\/:*?\"<>|"))
+        name = name.replaceCharacter (forbidden, '_');
+    if (name.isEmpty())
+        name = "Preset";
+    if (name.length() > 64)
+        name = name.substring (0, 64).trim();
+    return name;
+}
+
+juce::File PresetLibrary::presetFileForName (const juce::String& text) const
+{
+    // The extension is appended, never substituted: "Vocal 1.5" must not overwrite "Vocal 1".
+    return getPresetFolder().getChildFile (sanitisePresetName (text) + extension);
+}
+
+juce::String PresetLibrary::presetNameOf (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
+std::vector<PresetEntry> PresetLibrary::listPresets() const
+{
+    std::vector<PresetEntry> entries;
+    const auto folder = getPresetFolder();
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return entries;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension))
+        entries.push_back ({ presetNameOf (file), file.getFullPathName() });
+
+    std::stable_sort (entries.begin(), entries.end(), [] (const PresetEntry& a, const PresetEntry& b) {
+        return a.name.toUpperCase() < b.name.toUpperCase();
+    });
+    return entries;
+}
+
+bool PresetLibrary::writePresetFile (const juce::File& file, const juce::ValueTree& snapshot)
+{
+    const auto xml = snapshot.createXml();
+    if (xml == nullptr)
+        return false;
+
+    const auto folder = file.getParentDirectory();
+    if (! folder.isDirectory() && (! folder.createDirectory().wasOk() || ! folder.isDirectory()))
+        return false;
+
+    const auto temporary = folder.getNonexistentChildFile (file.getFileNameWithoutExtension() + "_tmp", file.getFileExtension(), false);
+    if (! xml->writeTo (temporary))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    // rename(2) replaces the target in one step: at every moment the old or the new preset is complete.
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr)
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (tree.isValid())
+        SlotTree::stripCompare (tree); // a preset never replaces the A/B slots
+    return tree;
+}
+} // namespace tessival
