@@ -15,9 +15,12 @@ endif()
 # sources, compiled into the same library, keep their own defaults.
 set(TESSIVAL_WARNING_FLAGS
     -Wall -Wextra -Wpedantic -Wstrict-aliasing -Wuninitialized -Wunused-parameter -Wsign-compare
-    -Wunreachable-code -Wcast-align -Wno-implicit-fallthrough -Wno-maybe-uninitialized
+    -Wunreachable-code -Wcast-align -Wno-implicit-fallthrough
     -Wno-ignored-qualifiers -Wredundant-decls -Wshadow -Woverloaded-virtual -Wreorder
     -Wzero-as-null-pointer-constant -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND TESSIVAL_WARNING_FLAGS -Wno-maybe-uninitialized)
+endif()
 
 function(tessival_own_code_warnings)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${TESSIVAL_WARNING_FLAGS}")

@@ -163,3 +163,15 @@ TEST (Oversampling, TenHertzLowCutStaysStableAtEightTimesHighRates)
         EXPECT_LT (side.decibels, -60.0) << hostRate;
     }
 }
+
+// Found by the hostile-host run: an external source without a sidechain bus upsamples the silent
+// stand-in through the sidechain oversamplers, which must grow with a long block too.
+TEST (Oversampling, ExternalSourceWithoutSidechainBusSurvivesABlockLongerThanPrepared)
+{
+    ProcessorHarness h;
+    h.set ("scSource", 1.0f).set ("oversampling", 2.0f);
+    h.prepare (rate, 64);
+    const auto output = h.run (music (1027), 1027);
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (output.getSample (0, i)));
+}

@@ -2,7 +2,10 @@
 // touch the A/B slots, and no failure may cost an existing preset.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include "ProcessorHarness.h"
 
@@ -253,4 +256,68 @@ TEST (PresetMarking, AutomationFromAnotherThreadMarksThePresetOnTheMessageThread
     p.state().applyPendingPresetModification(); // what the message-thread timer does
     EXPECT_TRUE (p.state().isPresetModified());
     EXPECT_EQ (p.state().getPresetDisplayName(), "Keys");
+}
+
+namespace
+{
+// Lets writes to files beyond `bytes` fail (EFBIG) while alive, as a full disk would, without
+// the signal that normally kills the process.
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+TEST_F (Presets, AFullDiskIsReportedAsFailureAndThePreviousFileStaysIntact)
+{
+    ASSERT_TRUE (saveAs ("Full"));
+    const auto original = fileFor ("Full").loadFileAsString();
+    turnAKnob ("release", 1234.0f);
+
+    {
+        ScopedFileSizeLimit diskFull (64);
+        EXPECT_FALSE (p.presets().savePresetFile (fileFor ("Full").getFullPathName()));
+    }
+    EXPECT_EQ (fileFor ("Full").loadFileAsString(), original);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*_tmp*").size(), 0);
+}
+
+TEST_F (Presets, AFolderThatRefusesNewFilesIsReportedAsFailure)
+{
+    // /proc exists but takes no new files, not even from root.
+    p.presets().library().setPresetFolder (juce::File ("/proc"));
+    EXPECT_FALSE (saveAs ("Nope"));
+    EXPECT_EQ (p.state().getPresetDisplayName(), "(unsaved)");
+    EXPECT_TRUE (p.presets().library().listPresets().empty());
+}
+
+TEST_F (Presets, SavingOverAFileAnotherProcessHoldsOpenReplacesItAndTheHolderKeepsTheOldText)
+{
+    ASSERT_TRUE (saveAs ("Held"));
+    const auto original = fileFor ("Held").loadFileAsString();
+
+    // Another process opens the preset and reads it only after our save.
+    juce::ChildProcess holder;
+    const auto target = fileFor ("Held").getFullPathName();
+    ASSERT_TRUE (holder.start (juce::StringArray { "/bin/sh", "-c", "exec 3<\"$0\"; sleep 1; cat <&3", target }));
+    juce::Thread::sleep (200);
+
+    turnAKnob ("mix", 5.0f);
+    EXPECT_TRUE (p.presets().savePresetFile (target));
+    EXPECT_EQ (holder.readAllProcessOutput(), original); // it still reads a complete old preset
+    EXPECT_NE (fileFor ("Held").loadFileAsString(), original);
 }

@@ -510,26 +510,57 @@ TEST (Blocks, AnyBlockPartitionGivesTheSameOutputIncludingBlocksLongerThanPrepar
     }
 }
 
-TEST (Robustness, NonFiniteInputIsHeardAsSilenceAndTheNextBlockIsClean)
+TEST (Robustness, HostileAudioNeverLeavesStateBehindThatSpoilsTheNextBlock)
 {
-    for (bool asym : { false, true })
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
     {
-        ProcessorHarness h;
-        h.set ("lowCut", 30.0f).set ("asymMode", asym ? 1.0f : 0.0f).set ("chLink", 50.0f);
-        ASSERT_TRUE (h.processor.setCurve (midCurve, threeNodeSqueeze, {}, false));
-        h.prepare (rate, 64);
+        const char* what;
+        std::function<float (int, int)> sample;
+    } cases[] = {
+        { "NaN and Inf burst", [=] (int ch, int i) { return i % 3 == 0 ? nan : (ch == 0 ? inf : -inf); } },
+        { "denormals", [] (int, int i) { return std::numeric_limits<float>::denorm_min() * (float) (1 + i); } },
+        { "+40 dBFS", [] (int ch, int i) { return sine (100.0f, ch == 0 ? 50.0 : 5000.0, rate, i); } },
+        { "DC", [] (int, int) { return 0.9f; } },
+        { "full-scale square", [] (int, int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+    };
 
-        const auto nan = std::numeric_limits<float>::quiet_NaN();
-        const auto inf = std::numeric_limits<float>::infinity();
-        h.run (makeSignal (2, 64, [&] (int ch, int i) { return i % 3 == 0 ? nan : (ch == 0 ? inf : -inf); }), 64);
+    for (const auto& c : cases)
+        for (int oversampling : { 0, 2 })
+            for (bool asym : { false, true })
+            {
+                SCOPED_TRACE (std::string (c.what) + (asym ? ", asymmetric" : "") + ", oversampling " + std::to_string (oversampling));
+                ProcessorHarness h;
+                h.set ("lowCut", 30.0f).set ("asymMode", asym ? 1.0f : 0.0f).set ("chLink", 50.0f).set ("rmsBlend", 50.0f)
+                    .set ("oversampling", (float) oversampling);
+                ASSERT_TRUE (h.processor.setCurve (midCurve, threeNodeSqueeze, {}, false));
+                h.prepare (rate, 64);
 
-        const auto after = h.run (stereoMusic (64), 64);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 64; ++i)
-                ASSERT_TRUE (std::isfinite (after.getSample (ch, i))) << asym << " " << ch << " " << i;
+                h.run (makeSignal (2, 640, c.sample), 64);
+                const auto after = h.run (stereoMusic (640), 64);
+                const auto carriedOver = h.processor.getLatencySamples(); // the bad block's last samples
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = carriedOver; i < after.getNumSamples(); ++i)
+                        ASSERT_TRUE (std::isfinite (after.getSample (ch, i)) && std::abs (after.getSample (ch, i)) < 10.0f) << ch << " " << i;
 
-        const auto& f = h.processor.engine().followers();
-        for (const auto* pair : { &f.symmetric[0], &f.symmetric[1], &f.positive[0], &f.negative[1], &f.mid, &f.side })
-            EXPECT_TRUE (std::isfinite (pair->primary.decibels) && std::isfinite (pair->secondary.linear));
-    }
+                const auto& f = h.processor.engine().followers();
+                for (const auto* pair : { &f.symmetric[0], &f.symmetric[1], &f.positive[0], &f.negative[1], &f.mid, &f.side })
+                    EXPECT_TRUE (std::isfinite (pair->primary.decibels) && std::isfinite (pair->secondary.linear));
+                EXPECT_TRUE (std::isfinite (h.processor.gainMatch().deltaPeakDb()));
+                EXPECT_TRUE (std::isfinite (h.processor.gainMatch().deltaEnergyDb()));
+                for (int field = 0; field < AnalysisFrame::numFields; ++field)
+                    EXPECT_TRUE (std::isfinite (h.processor.analysisFeed().latest ((AnalysisFrame::Field) field)));
+            }
+}
+
+TEST (Followers, FastLogAndExpAgreeWithTheLibraryOverTheDetectorRange)
+{
+    double worstLog = 0.0, worstExp = 0.0;
+    for (double level = detectorFloorLinear; level < 1e4; level *= 1.0037)
+        worstLog = std::max (worstLog, std::abs (fastmath::log10 (level) - std::log10 (level)));
+    for (double db = -100.0; db < 100.0; db += 0.0137)
+        worstExp = std::max (worstExp, std::abs (fastmath::pow10 (db / 20.0) / std::pow (10.0, db / 20.0) - 1.0));
+    EXPECT_LT (worstLog * 20.0, 1e-7); // dB
+    EXPECT_LT (worstExp, 1e-9);        // relative
 }

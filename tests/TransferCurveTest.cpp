@@ -166,3 +166,76 @@ TEST (CurveModel, RefusedNodesLeaveThePublishedCurveAsItWas)
     EXPECT_EQ (model.curve (sideCurve), before);
     EXPECT_EQ (model.getCurveSegmentKinds (sideCurve), (SegmentKinds { 0, 1 }));
 }
+
+namespace
+{
+// The curve formulas evaluated straightforwardly in double precision: the reference for the
+// engine's faster gain path.
+double referenceGainDb (const std::vector<CurveNode>& nodes, const SegmentKinds& kinds, double x)
+{
+    const auto n = nodes.size();
+    if (x <= nodes.front().x) return nodes.front().y - x;
+    if (x >= nodes.back().x) return nodes.back().y - x;
+
+    std::vector<double> h (n - 1), d (n - 1), m (n, 0.0);
+    for (size_t k = 0; k + 1 < n; ++k)
+    {
+        h[k] = (double) nodes[k + 1].x - nodes[k].x;
+        d[k] = ((double) nodes[k + 1].y - nodes[k].y) / h[k];
+    }
+    m[0] = d[0];
+    m[n - 1] = d[n - 2];
+    for (size_t k = 1; k + 1 < n; ++k)
+        if (d[k - 1] * d[k] > 0)
+            m[k] = 3 * (h[k - 1] + h[k]) / ((2 * h[k] + h[k - 1]) / d[k - 1] + (h[k] + 2 * h[k - 1]) / d[k]);
+
+    size_t k = 0;
+    while (x > nodes[k + 1].x)
+        ++k;
+    const auto t = (x - nodes[k].x) / h[k];
+    const auto y = kinds[k] != 0 ? nodes[k].y + (nodes[k + 1].y - nodes[k].y) * t
+                                 : hermite (t, nodes[k].y, nodes[k + 1].y, h[k], m[k], m[k + 1]);
+    return y - x;
+}
+} // namespace
+
+TEST (TransferCurve, TabulatedGainStaysWithinAHundredthOfADecibelOfTheDoublePrecisionFormula)
+{
+    const std::vector<std::pair<std::vector<CurveNode>, SegmentKinds>> curves {
+        { { { -90, -90 }, { 0, 0 } }, { 0 } },
+        { { { -90, -90 }, { -40, -40 }, { -20, -27 }, { 0, -21 } }, { 0, 0, 1 } },
+        { { { -90, -90 }, { -60, -90 }, { -50, -50 }, { 0, 0 } }, { 1, 0, 1 } },                  // gate
+        { { { -90, -60 }, { -50, -30 }, { -10, -10 }, { 0, -9 } }, { 0, 1, 0 } },                  // upward, kinks
+        { { { -90, -90 }, { -30, -30 }, { -29.99f, -60 }, { 0, -50 } }, { 1, 1, 0 } },              // cliff
+        { { { -60, -80 }, { -20, -20 }, { 10, -5 } }, { 0, 0 } },                                   // beyond 0 dB
+    };
+
+    for (const auto& [nodes, kinds] : curves)
+    {
+        const TransferCurve curve (nodes, kinds);
+        double worst = 0.0;
+        for (double level = -84.0; level <= 30.0; level += 0.00731)
+        {
+            const auto factor = curve.gainFactor ((float) level);
+            const auto referenceDb = referenceGainDb (nodes, kinds, (double) (float) level);
+            if (referenceDb <= -100.0)
+            {
+                ASSERT_LT (factor, 1e-5f);
+                continue;
+            }
+            const auto errorDb = std::abs (20.0 * std::log10 (factor) - referenceDb);
+            worst = std::max (worst, errorDb);
+            ASSERT_LT (errorDb, 0.01) << "level " << level;
+        }
+        RecordProperty ("worstErrorDb", std::to_string (worst));
+    }
+}
+
+TEST (TransferCurve, GainIsSilenceAtMinusOneHundredAndCappedFarAboveAnyDrawnCurve)
+{
+    const TransferCurve cut ({ { -90, -200 }, { 0, -200 } }, { 1 });
+    EXPECT_EQ (cut.gainFactor (-50.0f), 0.0f);
+    const TransferCurve absurd ({ { -90, 1000 }, { 0, 1000 } }, { 1 });
+    EXPECT_FLOAT_EQ (absurd.gainFactor (-50.0f), std::pow (10.0f, TransferCurve::maximumGainDb / 20.0f));
+    EXPECT_TRUE (std::isfinite (absurd.gainFactor (-84.0f) * 1e6f));
+}

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "model/SlotTree.h"
 
 namespace tessival
@@ -64,6 +66,19 @@ std::vector<PresetEntry> PresetLibrary::listPresets() const
     return entries;
 }
 
+// The framework's stream takes a short write (a full disk) for success; every byte is checked here.
+static bool writeCompletely (const juce::File& file, const juce::String& text)
+{
+    auto* handle = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    if (handle == nullptr)
+        return false;
+
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    const auto written = std::fwrite (bytes, 1, size, handle) == size && std::fflush (handle) == 0 && fsync (fileno (handle)) == 0;
+    return std::fclose (handle) == 0 && written;
+}
+
 bool PresetLibrary::writePresetFile (const juce::File& file, const juce::ValueTree& snapshot)
 {
     const auto xml = snapshot.createXml();
@@ -75,7 +90,7 @@ bool PresetLibrary::writePresetFile (const juce::File& file, const juce::ValueTr
         return false;
 
     const auto temporary = folder.getNonexistentChildFile (file.getFileNameWithoutExtension() + "_tmp", file.getFileExtension(), false);
-    if (! xml->writeTo (temporary))
+    if (! writeCompletely (temporary, xml->toString()))
     {
         temporary.deleteFile();
         return false;

@@ -1,5 +1,6 @@
 #include "model/TransferCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessival
@@ -45,6 +46,61 @@ TransferCurve::TransferCurve (std::vector<CurveNode> nodes, SegmentKinds segment
 {
     segLinear.resize (nodeList.size() > 1 ? nodeList.size() - 1 : 0, 0);
     tangentList = pchipSlopes (nodeList);
+    buildGainTable();
+}
+
+float TransferCurve::gainDecibels (float levelDb) const noexcept
+{
+    return std::max (std::min (evaluate (levelDb) - levelDb, maximumGainDb), -100.0f);
+}
+
+float TransferCurve::exactGainFactor (float levelDb) const noexcept
+{
+    const auto gainDb = std::min (evaluate (levelDb) - levelDb, maximumGainDb);
+    return gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
+}
+
+void TransferCurve::buildGainTable()
+{
+    // Detector levels never go below -84 dB; above +24 dB inputs are rare enough to compute.
+    constexpr float lowest = -84.0f, highest = 24.0f;
+    tableStart = lowest;
+    tableLastIndex = (int) ((highest - lowest) * tableStepsPerDb);
+    if (nodeList.empty())
+    {
+        tableLastIndex = 0;
+        return;
+    }
+
+    gainTable.resize ((std::size_t) tableLastIndex + 1);
+    for (int i = 0; i <= tableLastIndex; ++i)
+        gainTable[(std::size_t) i] = exactGainFactor (lowest + (float) i / tableStepsPerDb);
+
+    // A cell is interpolated only where the line stays within 0.002 dB of the curve: checked
+    // inside the cell and at every node that falls into it, where kinks and cliffs sit.
+    exactCells.assign ((std::size_t) tableLastIndex, 0);
+    auto strays = [this] (int cell, float level) {
+        const auto fraction = (level - tableStart) * tableStepsPerDb - (float) cell;
+        const auto a = gainTable[(std::size_t) cell], b = gainTable[(std::size_t) cell + 1];
+        const auto interpolated = a + (b - a) * fraction;
+        const auto exact = exactGainFactor (level);
+        return std::abs (interpolated - exact) > 2.3e-4f * exact + 1e-12f;
+    };
+    for (int cell = 0; cell < tableLastIndex; ++cell)
+    {
+        const auto start = lowest + (float) cell / tableStepsPerDb;
+        for (auto step : { 0.25f, 0.5f, 0.75f })
+            if (strays (cell, start + step / tableStepsPerDb))
+                exactCells[(std::size_t) cell] = 1;
+    }
+    for (const auto& node : nodeList)
+    {
+        const auto cell = (int) std::floor ((node.x - lowest) * tableStepsPerDb);
+        if (cell >= 0 && cell < tableLastIndex)
+            for (auto level : { node.x, std::nextafter (node.x, -1e9f), std::nextafter (node.x, 1e9f) })
+                if (strays (cell, level))
+                    exactCells[(std::size_t) cell] = 1;
+    }
 }
 
 TransferCurve TransferCurve::makeDefault()

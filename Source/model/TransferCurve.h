@@ -64,14 +64,48 @@ public:
              + (t3 - t2) * h * tangentList[k + 1];
     }
 
+    // The engine's gain for a detector level, as an amplitude factor: 10^((evaluate(L) - L) / 20),
+    // 0 for -100 dB or less, at most +120 dB (a hand-edited document cannot push a gain beyond
+    // float range). Within -84 .. +24 dB it is read from a table built with the curve (linear
+    // interpolation on a 1/64 dB grid; cells where that would stray from the exact value are
+    // computed exactly), so the audio thread mostly spends no transcendental function on it.
+    float gainFactor (float levelDb) const noexcept
+    {
+        const auto position = (levelDb - tableStart) * tableStepsPerDb;
+        if (position >= 0.0f && position < (float) tableLastIndex)
+        {
+            const auto index = (std::size_t) position;
+            if (exactCells[index] == 0)
+            {
+                const auto fraction = position - (float) index;
+                return gainTable[index] + (gainTable[index + 1] - gainTable[index]) * fraction;
+            }
+        }
+        return exactGainFactor (levelDb);
+    }
+
+    // The same gain in dB, computed exactly (for displays).
+    float gainDecibels (float levelDb) const noexcept;
+    float exactGainFactor (float levelDb) const noexcept;
+
+    static constexpr float maximumGainDb = 120.0f;
+
     const std::vector<CurveNode>& nodes() const noexcept { return nodeList; }
     const std::vector<float>& tangents() const noexcept { return tangentList; }
     const SegmentKinds& segmentKinds() const noexcept { return segLinear; }
     std::size_t numNodes() const noexcept { return nodeList.size(); }
 
 private:
+    void buildGainTable();
+
     std::vector<CurveNode> nodeList;
     std::vector<float> tangentList;
     SegmentKinds segLinear;
+
+    static constexpr float tableStepsPerDb = 64.0f;
+    std::vector<float> gainTable;
+    std::vector<std::uint8_t> exactCells; // cells the straight line cannot follow (a cliff, a sharp kink)
+    float tableStart = 0.0f;
+    int tableLastIndex = 0;
 };
 } // namespace tessival

@@ -247,8 +247,8 @@ void DynamicsEngine::takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const
     {
         v[F::stereoLevel0] = blendedLevel (levels.symmetric[0], w);
         v[F::stereoLevel1] = bothSides ? blendedLevel (levels.symmetric[1], w) : v[F::stereoLevel0];
-        v[F::stereoGainDb0] = g.side0.decibels;
-        v[F::stereoGainDb1] = g.side1.decibels;
+        v[F::stereoGainDb0] = g.side0.decibels();
+        v[F::stereoGainDb1] = g.side1.decibels();
     }
     else
     {
@@ -256,10 +256,10 @@ void DynamicsEngine::takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const
         v[F::negativeLevel0] = blendedLevel (levels.negative[0], w);
         v[F::positiveLevel1] = bothSides ? blendedLevel (levels.positive[1], w) : v[F::positiveLevel0];
         v[F::negativeLevel1] = bothSides ? blendedLevel (levels.negative[1], w) : v[F::negativeLevel0];
-        v[F::positiveGainDb0] = g.pos0.decibels;
-        v[F::positiveGainDb1] = g.pos1.decibels;
-        v[F::negativeGainDb0] = g.neg0.decibels;
-        v[F::negativeGainDb1] = g.neg1.decibels;
+        v[F::positiveGainDb0] = g.pos0.decibels();
+        v[F::positiveGainDb1] = g.pos1.decibels();
+        v[F::negativeGainDb0] = g.neg0.decibels();
+        v[F::negativeGainDb1] = g.neg1.decibels();
     }
 
     feed.takeStereoFrame (sampleIndex, frame, s.asymmetric, s.bypassed, s.midSideStageRuns());
@@ -319,7 +319,7 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
             feed.pushNextPendingUnchanged();
         if (feed.nextPendingSample() == i)
             feed.completeNextPending (blendedLevel (levels.mid, s.release2Weight), blendedLevel (levels.side, s.release2Weight),
-                                      midGain.decibels, sideGain.decibels, s.bypassed);
+                                      midGain.decibels(), sideGain.decibels(), s.bypassed);
     }
     feed.flushPending();
 

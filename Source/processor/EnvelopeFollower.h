@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "processor/FastMath.h"
+
 namespace tessival
 {
 inline constexpr double detectorFloorLinear = 6.309574e-5; // -84 dB
@@ -13,7 +15,7 @@ inline constexpr double detectorFloorDb = -84.0;
 // settles on the floor instead of a hair above it.
 inline double levelToDb (double level) noexcept
 {
-    return level <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * std::log10 (level), detectorFloorDb);
+    return level <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * fastmath::log10 (level), detectorFloorDb);
 }
 
 /*  One smoothed detector level, kept both as amplitude and in dB. State and coefficients are
@@ -55,7 +57,7 @@ struct EnvelopeFollower
         if (e <= detectorFloorDb)
             return setToFloor();
 
-        linear = e <= -100.0 ? 0.0 : std::pow (10.0, e / 20.0);
+        linear = e <= -100.0 ? 0.0 : fastmath::pow10 (e / 20.0);
         if (linear <= detectorFloorLinear)
             setToFloor();
     }

@@ -4,14 +4,10 @@
 
 #include "model/TransferCurve.h"
 #include "processor/EnvelopeFollower.h"
+#include "processor/FastMath.h"
 
 namespace tessival
 {
-// Largest boost the engine applies. Curves drawn in the editor stay far below it (output at
-// most 0 dB over a -84 dB detector floor); it only keeps a hand-edited document from pushing
-// gains past float range, where silence times an infinite gain would become NaN.
-inline constexpr float maximumGainDb = 120.0f;
-
 // The level a follower pair stands for: primary and secondary blended in dB.
 inline float blendedDecibels (const FollowerPair& followers, float release2Weight) noexcept
 {
@@ -22,13 +18,17 @@ inline float blendedDecibels (const FollowerPair& followers, float release2Weigh
 inline float blendedLevel (const FollowerPair& followers, float release2Weight) noexcept
 {
     const auto db = blendedDecibels (followers, release2Weight);
-    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+    return db <= -100.0f ? 0.0f : (float) fastmath::pow10 (db / 20.0);
 }
 
 struct Gain
 {
     float factor = 1.0f;
-    float decibels = 0.0f; // at least -100
+    float level = 0.0f; // the blended follower level the gain was read for, in dB
+    const TransferCurve* curve = nullptr;
+
+    // For displays only, 60 times a second: the exact gain in dB (0 when no curve applied).
+    float decibels() const noexcept { return curve != nullptr ? curve->gainDecibels (level) : 0.0f; }
 };
 
 // Gain for one follower pair through a curve: the curve maps the blended level to an output
@@ -36,9 +36,6 @@ struct Gain
 inline Gain curveGain (const FollowerPair& followers, const TransferCurve& curve, float release2Weight) noexcept
 {
     const auto level = blendedDecibels (followers, release2Weight);
-    const auto gainDb = std::min (curve.evaluate (level) - level, maximumGainDb);
-    if (gainDb <= -100.0f)
-        return { 0.0f, -100.0f };
-    return { std::pow (10.0f, gainDb / 20.0f), gainDb };
+    return { curve.gainFactor (level), level, &curve };
 }
 } // namespace tessival

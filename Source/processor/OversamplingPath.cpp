@@ -36,7 +36,7 @@ int OversamplingPath::maxLatency() const noexcept
     return std::max ({ latencyFor (1), latencyFor (2), latencyFor (3) });
 }
 
-bool OversamplingPath::growFor (int numSamples, bool sidechainPresent)
+bool OversamplingPath::growFor (int numSamples)
 {
     auto grow = [numSamples] (auto& group, int& preparedLength) {
         if (numSamples <= preparedLength || group[0] == nullptr)
@@ -51,9 +51,10 @@ bool OversamplingPath::growFor (int numSamples, bool sidechainPresent)
         return true;
     };
 
+    // The sidechain path grows even without a sidechain bus: an external source then upsamples
+    // the silent stand-in buffer, which is as long as the block.
     const auto grewMain = grow (main, mainPreparedLength);
-    if (sidechainPresent)
-        grow (sidechain, sidechainPreparedLength);
+    grow (sidechain, sidechainPreparedLength);
     return grewMain;
 }
 

@@ -23,7 +23,7 @@ public:
     int maxLatency() const noexcept;
 
     // Grows the oversamplers for a longer block; true when the main path had to grow.
-    bool growFor (int numSamples, bool sidechainPresent);
+    bool growFor (int numSamples);
 
     void requestReset() noexcept { resetRequested.store (true); }
     void resetIfRequested() noexcept;

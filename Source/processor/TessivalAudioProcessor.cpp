@@ -91,10 +91,10 @@ int TessivalAudioProcessor::activeRateIndex() const noexcept
     return oversampling.isAvailable (index) ? index : 0;
 }
 
-void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels, bool sidechainPresent)
+void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels)
 {
     // Hosts may exceed the size they announced; these are the only allocations the audio thread makes.
-    if (oversampling.growFor (numSamples, sidechainPresent))
+    if (oversampling.growFor (numSamples))
         latencyDirty = true; // grown filters may change the latency: reported at the next block
 
     const auto lineTooShort = dryDelay.length() < latencySamples + numSamples + 8;
@@ -164,13 +164,17 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     oversampling.resetIfRequested(); // a factor change: no block is using the oversamplers now
     reportLatencyIfDirty();
 
-    const auto mainInput = getBusBuffer (buffer, true, 0);
+    auto mainInput = getBusBuffer (buffer, true, 0);
     auto mainOutput = getBusBuffer (buffer, false, 0);
-    const auto sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+    auto sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
     gainMatchMeter.measureInput (mainInput, numSamples);
+    // A NaN or Inf from the host would live on in the oversampling and output filters and
+    // silence the plug-in for good; it is played as silence instead.
+    silenceNonFinite (mainInput, numSamples);
+    silenceNonFinite (sidechain, numSamples);
     const auto bypassed = isOn (raw.bypass);
 
-    growForBlock (numSamples, mainOutput.getNumChannels(), sidechain.getNumChannels() > 0);
+    growForBlock (numSamples, mainOutput.getNumChannels());
     const auto crossfade = outputStage.crossfadeNeeded (bypassed);
     dryDelay.push (mainInput, numSamples, crossfade ? &dryBuffer : nullptr, latencySamples);
 
@@ -259,6 +263,17 @@ void TessivalAudioProcessor::reportLatencyIfDirty()
     latencySamples = oversampling.latencyFor (activeRateIndex());
     setLatencySamples (latencySamples);
     updateHostDisplay (ChangeDetails().withLatencyChanged (true).withParameterInfoChanged (true).withProgramChanged (true));
+}
+
+void TessivalAudioProcessor::silenceNonFinite (juce::AudioBuffer<float>& audio, int numSamples) noexcept
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* samples = audio.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
 }
 
 void TessivalAudioProcessor::copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)

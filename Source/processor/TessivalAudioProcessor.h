@@ -111,7 +111,7 @@ private:
     float valueOf (const std::atomic<float>* rawValue) const noexcept { return rawValue->load (std::memory_order_relaxed); }
     void recomputeTimeCoefficients() noexcept;
     void reportLatencyIfDirty();
-    void growForBlock (int numSamples, int numOutputChannels, bool sidechainPresent);
+    void growForBlock (int numSamples, int numOutputChannels);
     int activeRateIndex() const noexcept;
     StageSettings readStageSettings (const CurvePtr (&curves)[numCurves], int rateIndex, bool bypassed) const noexcept;
     void runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
@@ -119,6 +119,7 @@ private:
     void runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
                          const StageSettings& settings) noexcept;
     static void copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
+    static void silenceNonFinite (juce::AudioBuffer<float>& audio, int numSamples) noexcept;
 
     struct RawValues
     {

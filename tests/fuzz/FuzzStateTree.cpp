@@ -1,0 +1,22 @@
+// Arbitrary state trees (XML text, mutated from real full documents) applied as they are, A/B
+// part included, then driven through the slot operations that walk that part.
+#include "FuzzHarness.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& fuzz = tessival::fuzz::instance();
+    fuzz.restart();
+    auto& state = fuzz.processor.state();
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    if (xml != nullptr && state.applyState (juce::ValueTree::fromXml (*xml)))
+    {
+        state.ensureSlots();
+        state.loadSlot (state.activeSlot());
+        fuzz.processor.commands().switchAB (1 - state.activeSlot());
+        fuzz.processor.commands().copyFromOtherSlot();
+        fuzz.processor.undoHistory().undo();
+    }
+    fuzz.checkStillWorks();
+    return 0;
+}
