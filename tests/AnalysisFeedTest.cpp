@@ -2,6 +2,8 @@
 // blocks, and the gain-match measurements.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ProcessorHarness.h"
 
 using namespace tessival;
@@ -154,4 +156,42 @@ TEST (GainMatch, EnergyDifferenceIsZeroWhenBothSidesAreBelowMinusEightyFour)
     h.run (tone ((int) rate * 3, 1e-6f), 512);
     EXPECT_EQ (h.processor.gainMatch().deltaEnergyDb(), 0.0f);
     EXPECT_NEAR (h.processor.gainMatch().deltaPeakDb(), 24.0f, 0.1f);
+}
+
+// Run under ThreadSanitizer in the checked build: the audio thread processes while the render
+// thread drains frames and reads every published value.
+TEST (AnalysisFeed, DrainingAndReadingWhileTheAudioThreadProcessesIsRaceFree)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.setCurve (midCurve, { { -90, -90 }, { -40, -50 }, { 0, -30 } }, {}, false));
+    h.prepare (rate, 256);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 400; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, sine (0.3f, 300.0, rate, block * 256 + i));
+            h.processor.processBlock (buffer, midi);
+        }
+        done = true;
+    });
+
+    std::vector<AnalysisFrame> frames (AnalysisRing::capacity);
+    int drained = 0;
+    float sink = 0.0f;
+    while (! done.load())
+    {
+        drained += h.processor.analysisFeed().ring().drain (frames.data(), (int) frames.size());
+        auto& feed = h.processor.analysisFeed();
+        sink += feed.latest (F::midGainDb) + (float) feed.framesPerBlock() + (float) feed.lastBlockSize()
+              + h.processor.gainMatch().deltaPeakDb() + h.processor.gainMatch().deltaEnergyDb();
+    }
+    audio.join();
+    drained += h.processor.analysisFeed().ring().drain (frames.data(), (int) frames.size());
+    EXPECT_EQ (drained, 400 * 256 / 800);
+    EXPECT_TRUE (std::isfinite (sink));
 }

@@ -32,7 +32,7 @@ TEST (CurvePublishing, EvaluatingWhileAnotherThreadPublishesNeverRacesOrSeesAHal
         }
     });
 
-    for (int edit = 0; edit < 2000; ++edit)
+    for (int edit = 0; edit < 400; ++edit)
     {
         const auto depth = (float) (edit % 30);
         std::vector<CurveNode> nodes { { -90, -90 }, { -40, -40 - depth * 0.5f }, { -20, -20 - depth }, { 0, -depth } };

@@ -4,7 +4,8 @@
 // and loaded between blocks on the message thread, curves published from a third thread, and
 // audio that is silent, loud, denormal or not finite.
 //
-// Bound: for finite input of peak A, every output sample is finite and at most
+// Bound: with A the largest finite input peak so far (filters and the latency carry earlier
+// blocks into later ones), every output sample is finite and at most
 // 2 A 10^((84 + 84 + 24 + 24) / 20): the stereo and the mid/side stage can each lift a signal
 // by at most 84 dB (curves drawn within -90 .. 0 dB over the -84 dB detector floor), gain
 // compensation and output gain add at most 24 dB each, and the oversampling filters may
@@ -139,13 +140,14 @@ public:
         if (content == Content::nonFinite)
             return; // the bad samples themselves may pass through; the next block must be clean
 
-        const auto bound = 2.0f * std::max (peak, 1e-3f) * std::pow (10.0f, (84.0f + 84.0f + 24.0f + 24.0f) / 20.0f);
+        largestPeak = std::max (largestPeak, peak);
+        const auto bound = 2.0f * std::max (largestPeak, 1e-3f) * std::pow (10.0f, (84.0f + 84.0f + 24.0f + 24.0f) / 20.0f);
         for (int ch = 0; ch < processor.getMainBusNumOutputChannels(); ++ch)
             for (int i = 0; i < n; ++i)
             {
                 const auto y = buffer.getSample (ch, i);
                 ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= bound)
-                    << "block " << blocks << " channel " << ch << " sample " << i << " = " << y << ", input peak " << peak;
+                    << "block " << blocks << " channel " << ch << " sample " << i << " = " << y << ", largest input peak " << largestPeak;
             }
         ASSERT_TRUE (std::isfinite (processor.gainMatch().deltaPeakDb()) && std::isfinite (processor.gainMatch().deltaEnergyDb()));
     }
@@ -158,6 +160,7 @@ private:
     TessivalAudioProcessor& processor;
     std::mt19937 rng;
     int preparedBlock = 512;
+    float largestPeak = 0.0f;
 };
 } // namespace
 

@@ -188,6 +188,7 @@ TEST_F (Presets, FilesThatAreNotPresetsChangeNothing)
         { "Broken.tvpreset", "<PARAMETERS><PARAM id=\"mix\" value=\"3\"" },
         { "Foreign.tvpreset", "<?xml version=\"1.0\"?><SomethingElse mix=\"3\"/>" },
         { "Empty.tvpreset", "" },
+        { "Truncated.tvpreset", "<P x=\"\xf5" }, // found by fuzzing: read past the parser's buffer
     };
     for (const auto& c : cases)
     {

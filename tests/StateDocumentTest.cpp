@@ -290,6 +290,8 @@ TEST (StateDocument, CorruptChunksChangeNothing)
         { "not XML", binaryOf ("this is not xml at all") },
         { "XML of another plug-in", binaryOf ("<?xml version=\"1.0\"?><OtherPlugin gain=\"3\"/>") },
         { "binary garbage", binaryOf ("\x01\x02\x03<<>>") },
+        // Found by fuzzing: the framework's parser read past its buffer on this.
+        { "UTF-8 cut inside an attribute", binaryOf ("<P x=\"\xf5") },
     };
 
     for (const auto& c : cases)
@@ -304,19 +306,18 @@ TEST (StateDocument, CorruptChunksChangeNothing)
 // A good document with one bad curve: that curve stays as it was, the rest applies.
 TEST (StateDocument, BadCurvesInAGoodDocumentLeaveOnlyThatCurveAsItWas)
 {
-    const auto nan = std::numeric_limits<double>::quiet_NaN();
-    const auto inf = std::numeric_limits<double>::infinity();
+    // Coordinates as a document carries them: text.
     const struct
     {
         const char* what;
-        std::vector<std::pair<juce::var, juce::var>> points;
+        std::vector<std::pair<juce::String, juce::String>> points;
     } cases[] = {
         { "no points", {} },
-        { "one node", { { -90.0, -90.0 } } },
-        { "NaN y", { { -90.0, -90.0 }, { -40.0, nan }, { 0.0, 0.0 } } },
-        { "Inf x", { { -90.0, -90.0 }, { inf, -40.0 }, { 0.0, 0.0 } } },
-        { "unordered", { { -90.0, -90.0 }, { -20.0, -20.0 }, { -40.0, -40.0 }, { 0.0, 0.0 } } },
-        { "repeated x", { { -90.0, -90.0 }, { -40.0, -40.0 }, { -40.0, -30.0 }, { 0.0, 0.0 } } },
+        { "one node", { { "-90", "-90" } } },
+        { "NaN y", { { "-90", "-90" }, { "-40", "nan" }, { "0", "0" } } },
+        { "Inf x", { { "-90", "-90" }, { "inf", "-40" }, { "0", "0" } } },
+        { "unordered", { { "-90", "-90" }, { "-20", "-20" }, { "-40", "-40" }, { "0", "0" } } },
+        { "repeated x", { { "-90", "-90" }, { "-40", "-40" }, { "-40", "-30" }, { "0", "0" } } },
     };
 
     for (const auto& c : cases)
@@ -334,8 +335,8 @@ TEST (StateDocument, BadCurvesInAGoodDocumentLeaveOnlyThatCurveAsItWas)
             for (const auto& [x, y] : c.points)
             {
                 auto* p = spline->createNewChildElement ("P");
-                p->setAttribute ("x", x.toString());
-                p->setAttribute ("y", y.toString());
+                p->setAttribute ("x", x);
+                p->setAttribute ("y", y);
             }
         };
         damage (*xml);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "model/SlotTree.h"
+#include "model/XmlInput.h"
 
 namespace tessival
 {
@@ -107,10 +108,7 @@ bool PresetLibrary::writePresetFile (const juce::File& file, const juce::ValueTr
 
 juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = XmlInput::parseFile (file);
     if (xml == nullptr)
         return {};
 

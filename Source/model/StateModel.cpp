@@ -1,6 +1,7 @@
 #include "model/StateModel.h"
 
 #include "model/CurveTree.h"
+#include "model/XmlInput.h"
 
 namespace tessival
 {
@@ -128,7 +129,7 @@ void StateModel::getStateInformation (juce::MemoryBlock& destination)
 
 bool StateModel::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = XmlInput::parseChunk (data, sizeInBytes);
     if (xml == nullptr || ! applyState (juce::ValueTree::fromXml (*xml)))
         return false;
 

@@ -54,10 +54,28 @@ float TransferCurve::gainDecibels (float levelDb) const noexcept
     return std::max (std::min (evaluate (levelDb) - levelDb, maximumGainDb), -100.0f);
 }
 
+float TransferCurve::gainFactorFor (float outputDb, float levelDb) noexcept
+{
+    const auto gainDb = std::min (outputDb - levelDb, maximumGainDb);
+    return gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
+}
+
 float TransferCurve::exactGainFactor (float levelDb) const noexcept
 {
-    const auto gainDb = std::min (evaluate (levelDb) - levelDb, maximumGainDb);
-    return gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
+    return gainFactorFor (evaluate (levelDb), levelDb);
+}
+
+float TransferCurve::Sweep::gainFactorAt (float level) noexcept
+{
+    const auto& nodes = curve.nodeList;
+    if (level <= nodes.front().x)
+        return gainFactorFor (nodes.front().y, level);
+    if (level >= nodes.back().x)
+        return gainFactorFor (nodes.back().y, level);
+
+    while (segment + 2 < nodes.size() && level > nodes[segment + 1].x)
+        ++segment;
+    return gainFactorFor (curve.evaluateInSegment (level, segment), level);
 }
 
 void TransferCurve::buildGainTable()
@@ -73,33 +91,37 @@ void TransferCurve::buildGainTable()
     }
 
     gainTable.resize ((std::size_t) tableLastIndex + 1);
+    Sweep grid { *this };
     for (int i = 0; i <= tableLastIndex; ++i)
-        gainTable[(std::size_t) i] = exactGainFactor (lowest + (float) i / tableStepsPerDb);
+        gainTable[(std::size_t) i] = grid.gainFactorAt (lowest + (float) i / tableStepsPerDb);
 
     // A cell is interpolated only where the line stays within 0.002 dB of the curve: checked
     // inside the cell and at every node that falls into it, where kinks and cliffs sit.
     exactCells.assign ((std::size_t) tableLastIndex, 0);
-    auto strays = [this] (int cell, float level) {
-        const auto fraction = (level - tableStart) * tableStepsPerDb - (float) cell;
-        const auto a = gainTable[(std::size_t) cell], b = gainTable[(std::size_t) cell + 1];
-        const auto interpolated = a + (b - a) * fraction;
-        const auto exact = exactGainFactor (level);
-        return std::abs (interpolated - exact) > 2.3e-4f * exact + 1e-12f;
-    };
+    Sweep checks { *this };
+    std::size_t nextNode = 0;
+    std::vector<float> levels;
     for (int cell = 0; cell < tableLastIndex; ++cell)
     {
         const auto start = lowest + (float) cell / tableStepsPerDb;
-        for (auto step : { 0.25f, 0.5f, 0.75f })
-            if (strays (cell, start + step / tableStepsPerDb))
+        const auto end = lowest + (float) (cell + 1) / tableStepsPerDb;
+        levels = { start + 0.25f / tableStepsPerDb, start + 0.5f / tableStepsPerDb, start + 0.75f / tableStepsPerDb };
+        while (nextNode < nodeList.size() && nodeList[nextNode].x < start)
+            ++nextNode;
+        for (auto k = nextNode; k < nodeList.size() && nodeList[k].x < end; ++k)
+            for (auto level : { std::nextafter (nodeList[k].x, -1e9f), nodeList[k].x, std::nextafter (nodeList[k].x, 1e9f) })
+                if (level >= start && level < end)
+                    levels.push_back (level);
+        std::sort (levels.begin(), levels.end());
+
+        const auto a = gainTable[(std::size_t) cell], b = gainTable[(std::size_t) cell + 1];
+        for (auto level : levels)
+        {
+            const auto interpolated = a + (b - a) * ((level - start) * tableStepsPerDb);
+            const auto exact = checks.gainFactorAt (level);
+            if (std::abs (interpolated - exact) > 2.3e-4f * exact + 1e-12f)
                 exactCells[(std::size_t) cell] = 1;
-    }
-    for (const auto& node : nodeList)
-    {
-        const auto cell = (int) std::floor ((node.x - lowest) * tableStepsPerDb);
-        if (cell >= 0 && cell < tableLastIndex)
-            for (auto level : { node.x, std::nextafter (node.x, -1e9f), std::nextafter (node.x, 1e9f) })
-                if (strays (cell, level))
-                    exactCells[(std::size_t) cell] = 1;
+        }
     }
 }
 

@@ -46,22 +46,7 @@ public:
         std::size_t i = 1;
         while (i < n && x > nodeList[i].x)
             ++i;
-
-        const auto k = i - 1;
-        const auto& a = nodeList[k];
-        const auto& b = nodeList[k + 1];
-        const auto h = b.x - a.x;
-        const auto t = (x - a.x) / h;
-
-        if (segLinear[k] != 0)
-            return a.y + (b.y - a.y) * t;
-
-        const auto t2 = t * t;
-        const auto t3 = t2 * t;
-        return (2.0f * t3 - 3.0f * t2 + 1.0f) * a.y
-             + (t3 - 2.0f * t2 + t) * h * tangentList[k]
-             + (-2.0f * t3 + 3.0f * t2) * b.y
-             + (t3 - t2) * h * tangentList[k + 1];
+        return evaluateInSegment (x, i - 1);
     }
 
     // The engine's gain for a detector level, as an amplitude factor: 10^((evaluate(L) - L) / 20),
@@ -96,6 +81,35 @@ public:
     std::size_t numNodes() const noexcept { return nodeList.size(); }
 
 private:
+    // The value inside segment k (node k to node k + 1), x within it.
+    float evaluateInSegment (float x, std::size_t k) const noexcept
+    {
+        const auto& a = nodeList[k];
+        const auto& b = nodeList[k + 1];
+        const auto h = b.x - a.x;
+        const auto t = (x - a.x) / h;
+
+        if (segLinear[k] != 0)
+            return a.y + (b.y - a.y) * t;
+
+        const auto t2 = t * t;
+        const auto t3 = t2 * t;
+        return (2.0f * t3 - 3.0f * t2 + 1.0f) * a.y
+             + (t3 - 2.0f * t2 + t) * h * tangentList[k]
+             + (-2.0f * t3 + 3.0f * t2) * b.y
+             + (t3 - t2) * h * tangentList[k + 1];
+    }
+
+    // Exact gain for increasing levels, walking the segments once: building the table costs
+    // the table's length plus the node count, however many nodes a document brings.
+    struct Sweep
+    {
+        const TransferCurve& curve;
+        std::size_t segment = 0;
+        float gainFactorAt (float level) noexcept;
+    };
+
+    static float gainFactorFor (float outputDb, float levelDb) noexcept;
     void buildGainTable();
 
     std::vector<CurveNode> nodeList;

@@ -37,13 +37,12 @@ struct Instance
 
         juce::MemoryBlock chunk;
         processor.getStateInformation (chunk);
-        TessivalAudioProcessor second;
         if (! second.state().setStateInformation (chunk.getData(), (int) chunk.getSize()))
             std::abort();
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    TessivalAudioProcessor processor;
+    TessivalAudioProcessor processor, second;
     juce::MemoryBlock pristine;
 };
 

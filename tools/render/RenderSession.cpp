@@ -49,11 +49,7 @@ void RenderSession::applyPreset (const juce::File& file)
     if (! file.existsAsFile())
         throw RenderError ("cannot read preset " + file.getFullPathName().toStdString() + ": no such file");
 
-    const auto xml = juce::XmlDocument::parse (file);
-    auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-    if (tree.isValid())
-        SlotTree::stripCompare (tree);
-    if (! plugin.state().applyState (tree))
+    if (! plugin.state().applyState (PresetLibrary::readPresetFile (file)))
         throw RenderError ("preset " + file.getFullPathName().toStdString() + " is not a Tessival preset");
 }
 
