@@ -77,6 +77,7 @@ struct Config
     int nodes = 8;
     int oversamplingIndex = 0; // 0..3 = 1x, 2x, 4x, 8x
     int blockSize = 512;
+    bool denormalInput = false; // the signal scaled into the denormal range: must cost no more
 
     int oversamplingFactor() const { return 1 << oversamplingIndex; }
 };
@@ -104,6 +105,7 @@ std::vector<Config> makeConfigs()
     vary ("os 4x", [] (Config& c) { c.oversamplingIndex = 2; });
     vary ("os 8x", [] (Config& c) { c.oversamplingIndex = 3; });
     vary ("block 64", [] (Config& c) { c.blockSize = 64; });
+    vary ("denormals", [] (Config& c) { c.denormalInput = true; });
     return configs;
 }
 
@@ -401,6 +403,8 @@ int main (int argc, char** argv)
 
     const auto frames = std::max (1, (int) std::lround (options.seconds * sampleRate));
     const auto signal = makeSignal (frames);
+    auto denormalSignal = signal;
+    denormalSignal.applyGain (1e-36f); // -50 .. -10 dBFS becomes 1e-39 .. 1e-37: below the smallest normal float
     juce::AudioBuffer<float> work (maxChannels, frames);
 
     const auto configs = makeConfigs();
@@ -415,7 +419,7 @@ int main (int argc, char** argv)
             anySkipped = true;
             continue;
         }
-        runner->pass (signal, work); // warm-up: caches, branch predictors, followers settled
+        runner->pass (config.denormalInput ? denormalSignal : signal, work); // warm-up: caches, branch predictors, followers settled
         runners.push_back (std::move (runner));
     }
 
@@ -426,7 +430,7 @@ int main (int argc, char** argv)
         for (std::size_t k = 0; k < count; ++k)
         {
             auto& runner = *runners[(k + (std::size_t) round) % count];
-            runner.costs.push_back (runner.pass (signal, work));
+            runner.costs.push_back (runner.pass (runner.config.denormalInput ? denormalSignal : signal, work));
         }
 
     std::vector<Result> results;
