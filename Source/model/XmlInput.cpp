@@ -1,12 +1,42 @@
 #include "model/XmlInput.h"
 
+#include <string_view>
+
 namespace tessival::XmlInput
 {
+namespace
+{
+// Processing instructions and declarations ("<?", "<!") other than the XML declaration at the
+// very start, and comments, never occur in our documents.
+bool hasOnlyPlainMarkup (std::string_view text)
+{
+    auto body = text;
+    const auto start = body.find_first_not_of (" \t\r\n");
+    if (start != std::string_view::npos && body.substr (start, 5) == "<?xml")
+    {
+        const auto end = body.find ("?>", start);
+        if (end == std::string_view::npos)
+            return false;
+        body.remove_prefix (end + 2);
+    }
+
+    for (auto position = body.find ('<'); position != std::string_view::npos; position = body.find ('<', position + 1))
+    {
+        const auto next = position + 1 < body.size() ? body[position + 1] : '\0';
+        if (next == '?' || (next == '!' && body.substr (position, 4) != "<!--"))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseText (const char* data, std::size_t size)
 {
     // The text ends at the first zero byte, as a C string would.
     const auto length = std::find (data, data + size, '\0') - data;
     if (length <= 0 || length > std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (data, (int) length))
+        return nullptr;
+    if (! hasOnlyPlainMarkup ({ data, (std::size_t) length }))
         return nullptr;
 
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + length)));

@@ -2,9 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-// XML that comes from outside (host chunks, preset files). The framework's parser reads past
-// the end of its buffer on some malformed UTF-8 (found by fuzzing: the 7 bytes <P x="\xf5), so
-// text is parsed only when it is valid UTF-8; anything else is simply not a document of ours.
+// XML that comes from outside (host chunks, preset files). Fuzzing found the framework's parser
+// reading past the end of its buffer on malformed UTF-8 (the 7 bytes <P x="\xf5) and looping
+// forever on a processing instruction inside an element. Our documents are valid UTF-8 with
+// no markup but the leading declaration, elements and attributes, so text is handed to the
+// parser only when it is; anything else is simply not a document of ours.
 namespace tessival::XmlInput
 {
 std::unique_ptr<juce::XmlElement> parseText (const char* data, std::size_t size);
