@@ -189,6 +189,8 @@ TEST_F (Presets, FilesThatAreNotPresetsChangeNothing)
         { "Foreign.tvpreset", "<?xml version=\"1.0\"?><SomethingElse mix=\"3\"/>" },
         { "Empty.tvpreset", "" },
         { "Truncated.tvpreset", "<P x=\"\xf5" }, // found by fuzzing: read past the parser's buffer
+        // found by fuzzing: malformed continuation bytes the framework's UTF-8 check let through
+        { "Overrun.tvpreset", "<?xml \xed\xed\xed\xed\xed\xed\xed\xed\xed\xed\"?>" },
         // found by fuzzing: the parser looped forever on this
         { "Looping.tvpreset", "<?xmlsion=\"1.0\" ng=\"UTF-8\"?>\r\n\r\n<PARAMETERS>\rARAM \" \r\n<?ml ve.ck\"2 <PARA0\" 8\"?>\rck\" vatac25.0\" " },
     };

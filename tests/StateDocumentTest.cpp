@@ -292,6 +292,7 @@ TEST (StateDocument, CorruptChunksChangeNothing)
         { "binary garbage", binaryOf ("\x01\x02\x03<<>>") },
         // Found by fuzzing: the framework's parser read past its buffer on this.
         { "UTF-8 cut inside an attribute", binaryOf ("<P x=\"\xf5") },
+        { "malformed continuation bytes", binaryOf ("<?xml \xed\xed\xed\xed\xed\xed\xed\xed\xed\xed\"?>") },
     };
 
     for (const auto& c : cases)

@@ -6,6 +6,39 @@ namespace tessival::XmlInput
 {
 namespace
 {
+// Well-formed UTF-8 as RFC 3629 defines it (the framework's own check lets malformed
+// continuation bytes through, and its parser then overruns).
+bool isWellFormedUtf8 (const unsigned char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length;)
+    {
+        const auto lead = text[i];
+        std::size_t extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead < 0x80) { ++i; continue; }
+        if (lead >= 0xc2 && lead <= 0xdf) extra = 1;
+        else if (lead == 0xe0) { extra = 2; low = 0xa0; }
+        else if (lead >= 0xe1 && lead <= 0xec) extra = 2;
+        else if (lead == 0xed) { extra = 2; high = 0x9f; }
+        else if (lead >= 0xee && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0) { extra = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else if (lead == 0xf4) { extra = 3; high = 0x8f; }
+        else return false;
+
+        if (i + extra >= length)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = text[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
 // Processing instructions and declarations ("<?", "<!") other than the XML declaration at the
 // very start, and comments, never occur in our documents.
 bool hasOnlyPlainMarkup (std::string_view text)
@@ -34,7 +67,8 @@ std::unique_ptr<juce::XmlElement> parseText (const char* data, std::size_t size)
 {
     // The text ends at the first zero byte, as a C string would.
     const auto length = std::find (data, data + size, '\0') - data;
-    if (length <= 0 || length > std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (data, (int) length))
+    if (length <= 0 || length > std::numeric_limits<int>::max()
+        || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (data), (std::size_t) length))
         return nullptr;
     if (! hasOnlyPlainMarkup ({ data, (std::size_t) length }))
         return nullptr;
