@@ -134,11 +134,16 @@ void DynamicsEngine::prepareDetectorWeights (int numDetectorChannels, const Stag
         }
 }
 
+std::pair<int, int> DynamicsEngine::channelsToProcess (const juce::AudioBuffer<float>& detector,
+                                                     const juce::AudioBuffer<float>& main) const noexcept
+{
+    return { std::min (detector.getNumChannels(), (int) weightB.size()), std::min (main.getNumChannels(), numMainChannels) };
+}
+
 void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
                                          int numSamples, const StageSettings& s, AnalysisFeed& feed) noexcept
 {
-    const auto numDetector = std::min (detector.getNumChannels(), (int) weightB.size());
-    const auto numChannels = std::min (main.getNumChannels(), numMainChannels);
+    const auto [numDetector, numChannels] = channelsToProcess (detector, main);
     if (numDetector <= 0 || numChannels <= 0)
         return;
 
@@ -277,8 +282,7 @@ void DynamicsEngine::growMidSideGains (int numSamples)
 void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
                                           int numSamples, const StageSettings& s, AnalysisFeed& feed) noexcept
 {
-    const auto numDetector = std::min (detector.getNumChannels(), (int) weightB.size());
-    const auto numChannels = std::min (main.getNumChannels(), numMainChannels);
+    const auto [numDetector, numChannels] = channelsToProcess (detector, main);
     if (numDetector <= 0 || numChannels <= 0)
         return;
 

@@ -100,6 +100,8 @@ private:
 
     void takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const StereoGains& gains, bool bothSides,
                           const StageSettings& settings) const noexcept;
+    // Detector and main channels a stage can work on (never more than prepared for).
+    std::pair<int, int> channelsToProcess (const juce::AudioBuffer<float>& detector, const juce::AudioBuffer<float>& main) const noexcept;
     void prepareDetectorWeights (int numDetectorChannels, const StageSettings& settings) noexcept;
     bool isEligibleUnpaired (int channel, const StageSettings& settings) const noexcept;
     void growMidSideGains (int numSamples);
