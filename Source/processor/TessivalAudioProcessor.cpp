@@ -337,8 +337,10 @@ bool TessivalAudioProcessor::setCurve (int index, std::vector<CurveNode> nodes, 
 
 void TessivalAudioProcessor::resetCurve (int index, bool notifyHost)
 {
-    const auto defaultCurve = TransferCurve::makeDefault();
-    setCurve (index, defaultCurve.nodes(), defaultCurve.segmentKinds(), notifyHost);
+    curveModel.publishDefault (index);
+    if (notifyHost)
+        notifyCurveEdited();
+    stateModel.markPresetModified();
 }
 
 void TessivalAudioProcessor::resetAllCurves (bool notifyHost)
