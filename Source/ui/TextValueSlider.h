@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ui/ValueText.h"
+
+namespace tessival
+{
+/*  A parameter shown as text: vertical drags change it, a click without a drag lets the user
+    type a value. Every drag and every typed value is one change gesture for the host.
+    Without the parameter it was asked for, the control stays blank and inert. */
+class TextValueSlider final : public juce::Label
+{
+public:
+    TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+                     int decimals, const juce::String& suffix);
+
+    void setFormatter (ValueText::Formatter formatter);
+    // Vertical distance that sweeps the whole normalised range.
+    void setPixelsPerFullRange (float pixels);
+
+    // Around each edit from the mouse or the keyboard, for undo transactions.
+    std::function<void()> onDragStart, onDragEnd;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    void editorAboutToBeHidden (juce::TextEditor*) override;
+    void textWasEdited() override;
+
+    void parameterChanged (float plainValue);
+    void applyValue (float newValue);
+    void beginEdit();
+    void endEdit();
+    void refreshText();
+
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    ValueText valueText;
+    float value = 0.0f; // normalised
+    float dragStartY = 0.0f, dragStartValue = 0.0f;
+    bool moved = false;
+    float pixelsPerFullRange = 300.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextValueSlider)
+};
+} // namespace tessival
