@@ -8,26 +8,28 @@ namespace tessival::test
 class SyntheticMouse
 {
 public:
-    explicit SyntheticMouse (juce::Component& target) : component (target) {}
+    explicit SyntheticMouse (juce::Component& target) : SyntheticMouse (target, target) {}
+    // Events on target, heard by a listener of it (as a parent that listens to its children hears them).
+    SyntheticMouse (juce::Component& target, juce::MouseListener& listener) : component (target), receiver (listener) {}
 
-    void enter() { component.mouseEnter (eventAt (position, 0)); }
-    void exit() { component.mouseExit (eventAt (position, 0)); }
+    void enter() { receiver.mouseEnter (eventAt (position, 0)); }
+    void exit() { receiver.mouseExit (eventAt (position, 0)); }
 
     void press (float x, float y)
     {
         position = pressPosition = { x, y };
         dragged = false;
-        component.mouseDown (eventAt (position, juce::ModifierKeys::leftButtonModifier));
+        receiver.mouseDown (eventAt (position, juce::ModifierKeys::leftButtonModifier));
     }
 
     void dragTo (float x, float y)
     {
         position = { x, y };
         dragged = true;
-        component.mouseDrag (eventAt (position, juce::ModifierKeys::leftButtonModifier));
+        receiver.mouseDrag (eventAt (position, juce::ModifierKeys::leftButtonModifier));
     }
 
-    void release() { component.mouseUp (eventAt (position, juce::ModifierKeys::leftButtonModifier)); }
+    void release() { receiver.mouseUp (eventAt (position, juce::ModifierKeys::leftButtonModifier)); }
 
     void click (float x, float y)
     {
@@ -46,6 +48,7 @@ private:
     }
 
     juce::Component& component;
+    juce::MouseListener& receiver;
     juce::Point<float> position, pressPosition;
     bool dragged = false;
 };

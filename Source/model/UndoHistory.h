@@ -45,6 +45,9 @@ public:
 
     bool canUndo() const noexcept { return ! undoStack.empty(); }
     bool canRedo() const noexcept { return ! redoStack.empty(); }
+    int numUndoSteps() const noexcept { return (int) undoStack.size(); }
+    // What undo would take back next; empty when nothing.
+    juce::String nextUndoName() const { return undoStack.empty() ? juce::String() : undoStack.back().name; }
     bool isInTransaction() const noexcept { return inTransaction; }
     bool isApplyingUndo() const noexcept { return applyingUndo; }
 

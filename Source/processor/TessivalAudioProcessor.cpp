@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "ui/TessivalAudioProcessorEditor.h"
 
 namespace tessival
 {
@@ -366,7 +367,7 @@ void TessivalAudioProcessor::notifyCurveEdited()
 
 juce::AudioProcessorEditor* TessivalAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TessivalAudioProcessorEditor (*this);
 }
 
 void TessivalAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -28,11 +28,13 @@ public:
     void setActiveSlot (int slot);
     void updateCopyLabel();
     void setPresetText (const juce::String& text);
+    juce::String getPresetText() const { return presetLabel.getText(); }
 
     bool isBypassed() const noexcept { return bypassButton.isOn(); }
     void setBypassed (bool bypassed) { bypassButton.setOn (bypassed); }
 
     void setMargins (int x, int y);
+    int getMarginX() const noexcept { return marginX; }
 
     // Where the reset menu and the preset browser point from.
     juce::Component& getResetLabel() noexcept { return resetLabel; }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "gl/GlShapeKit.h"
+#include "gl/GlTextDrawer.h"
+#include "gl/GradientRenderer.h"
+#include "gl/ImageQuadRenderer.h"
+#include "processor/AnalysisFeed.h"
+
+namespace tessival
+{
+class GlSegmentedControl;
+
+// What the message thread hands the render thread for one frame (editor coordinates, logical px).
+struct EditorFrameState
+{
+    juce::Rectangle<int> glRegion;
+    juce::Rectangle<int> uiSizeButton;
+    bool uiSizeButtonHovered = false;
+    juce::Rectangle<int> curveView; // the visible curve view; empty when none is visible
+    int visibleCurve = -1;
+    bool multiChannelInput = false;
+    float physicalPixelScale = 1.0f;
+    bool bypassed = false;
+};
+
+/*  The editor's drawing, one pass per display refresh on the GL render thread: background,
+    the UI-size icon and the curve-view frame with the curve selector. Every GL object lives
+    between contextCreated and contextClosing. */
+class EditorRenderPass
+{
+public:
+    static constexpr juce::uint32 clearColour = 0xff360b28;
+    static constexpr juce::uint32 backgroundTop = 0xff000000;
+    static constexpr juce::uint32 backgroundBottom = 0xff360b28;
+    static constexpr juce::uint32 bypassedBackgroundBottom = 0xff202020;
+
+    void contextCreated (juce::OpenGLContext&);
+    void render (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl& curveSelector);
+    void contextClosing();
+
+    // True once per new display scale above 1 that the layout has not seen yet.
+    bool wantsRelayout (float renderScale, const EditorFrameState&) noexcept;
+
+    // Read by tests and tools from any thread.
+    int framesRendered() const noexcept { return frames.load(); }
+    int glErrors() const noexcept { return errors.load(); }
+
+private:
+    void drainAnalysis (AnalysisFeed&) noexcept;
+    void drawIcon (juce::OpenGLContext&, const EditorFrameState&, float scale, int viewportWidth, int viewportHeight);
+    juce::Rectangle<int> toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region, float scale) const noexcept;
+
+    GradientRenderer background;
+    GlTextDrawer meterLabels;
+    std::array<GlShapeKit, 3> curveViewKits;
+    ImageQuadRenderer images;
+    juce::OpenGLTexture iconTexture;
+    float iconBuiltForScale = 0.0f;
+    bool iconNeedsRebuild = true;
+    float lastRequestedScale = 1.0f;
+
+    std::array<AnalysisFrame, AnalysisRing::capacity> drained {};
+
+    std::atomic<int> frames { 0 }, errors { 0 };
+};
+} // namespace tessival

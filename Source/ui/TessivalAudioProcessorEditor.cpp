@@ -1,0 +1,996 @@
+#include "ui/TessivalAudioProcessorEditor.h"
+
+#include "processor/ParameterIds.h"
+#include "ui/UiSizeCalloutContent.h"
+#include "ui/PanelValueTexts.h"
+
+namespace tessival
+{
+namespace
+{
+using C = PanelControl;
+
+const juce::String arrow = juce::CharPointer_UTF8 (" \xe2\x86\x92 ");
+const juce::String delta = juce::CharPointer_UTF8 ("\xce\x94 ");
+const juce::String sidechainToggleDisabledTip = "Disabled: External sidechain selected";
+
+struct ValueControlSpec
+{
+    const char* caption;
+    const char* parameterId;
+    int decimals;
+    const char* suffix;
+    juce::String (*text) (float);
+    const char* undoName;
+    C captionSlot, valueSlot;
+};
+
+// Construction order; "RMS Time" and "RMS Mix" come last.
+const std::array<ValueControlSpec, 11> valueControlSpecs { {
+    { "Attack", ParamIds::attack, 1, " ms", panelTexts::time, "Edit Attack", C::attackCaption, C::attack },
+    { "Release", ParamIds::release, 1, " ms", panelTexts::time, "Edit Release", C::releaseCaption, C::release },
+    { "Release 2", ParamIds::release2, 1, " ms", panelTexts::time, "Edit Release 2", C::release2Caption, C::release2 },
+    { "Rel 2 Mix", ParamIds::release2Mix, 0, " %", nullptr, "Edit Release 2 Mix", C::release2MixCaption, C::release2Mix },
+    { "Wet / Dry", ParamIds::mix, 0, " %", nullptr, "Edit Mix", C::mixCaption, C::mix },
+    { "Stereo Link", ParamIds::chLink, 1, " %", nullptr, "Edit Channel Link", C::linkCaption, C::link },
+    { "Out Gain", ParamIds::outGain, 1, " dB", nullptr, "Edit Output Gain", C::outGainCaption, C::outGain },
+    { "SC Trim", ParamIds::scTrim, 1, " dB", nullptr, "Edit Sidechain Trim", C::scTrimCaption, C::scTrim },
+    { "SC Low Cut", ParamIds::lowCut, 0, " Hz", panelTexts::lowCut, "Edit Low Cut", C::lowCutCaption, C::lowCut },
+    { "RMS Time", ParamIds::rmsTime, 1, " ms", panelTexts::rmsTime, "Edit RMS Time", C::rmsTimeCaption, C::rmsTime },
+    { "RMS Mix", ParamIds::rmsBlend, 0, " %", nullptr, "Edit RMS Mix", C::rmsMixCaption, C::rmsMix },
+} };
+
+struct ToggleSpec
+{
+    juce::String text;
+    const char* parameterId;
+    juce::String tooltip;
+    const char* undoName;
+    C slot;
+};
+
+enum ToggleIndex
+{
+    asymToggle, midToSideToggle, centerToggle, lfeToggle, autoGainToggle
+};
+
+const std::array<ToggleSpec, 5> toggleSpecs { {
+    { "Asym", ParamIds::asymMode, "Separate Envelope-Follower\nfor positive/negative halves", "Edit Asym Mode", C::asym },
+    { "Mid" + arrow + "Side", ParamIds::midToSide, {}, "Edit Mid to Side", C::midToSide },
+    { "Center" + arrow + "SC", ParamIds::centerToSC, "Include Center channel in INTERNAL detector (phantom center to L/R)", "Edit Center to SC", C::centerToSC },
+    { "LFE" + arrow + "SC", ParamIds::lfeToSC, "Include LFE channel in INTERNAL detector (phantom center to L/R)", "Edit LFE to SC", C::lfeToSC },
+    { "Auto Gain", ParamIds::gainCompEnable, "Auto Gain Compensation based on all three curves (Stereo/Mid/Side)", "Edit Auto Gain", C::autoGain },
+} };
+
+struct PickerSpec
+{
+    const char* caption;
+    const char* parameterId;
+    juce::StringArray items;
+    float cornerRadius;
+    const char* undoName;
+    C captionSlot, slot;
+};
+
+enum PickerIndex
+{
+    scSourcePicker, attackShapePicker, releaseShapePicker, oversamplingPicker
+};
+
+const std::array<PickerSpec, 4> pickerSpecs { {
+    { "SC Source", ParamIds::scSource, { "Int", "Ext" }, 0.0f, "Edit Sidechain Source", C::scSourceCaption, C::scSource },
+    { "", ParamIds::attackDomain, { "snappy", "relaxed" }, 10.0f, "Edit Attack Shape", C::count, C::attackShape },
+    { "", ParamIds::releaseDomain, { "Lin", "Log" }, 10.0f, "Edit Release Shape", C::count, C::releaseShape },
+    { "Oversampling", ParamIds::oversampling, { "1x", "2x", "4x", "8x" }, 10.0f, "Edit Oversampling", C::oversamplingCaption, C::oversampling },
+} };
+
+// The look every segmented control of the editor shares.
+template <typename SegmentedControl>
+void applyEditorSegmentStyle (SegmentedControl& control)
+{
+    control.setColours (juce::Colour (0x33000000), juce::Colour (0x80ffffff));
+    control.setTextColours (juce::Colour (0xd9ffffff), juce::Colour (0xe6000000));
+    control.setBorder (1.0f, juce::Colour (0x2bffffff));
+    control.setFont (makeFont (13.0f));
+}
+
+void applyEditorPickerStyle (IOSPicker& picker)
+{
+    applyEditorSegmentStyle (picker);
+    picker.setDivider (1.0f, juce::Colour (0x33000000));
+}
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+bool layoutHasCentre (const juce::AudioChannelSet& set) { return set.getChannelIndexForType (juce::AudioChannelSet::centre) >= 0; }
+
+bool layoutHasLfe (const juce::AudioChannelSet& set)
+{
+    return set.getChannelIndexForType (juce::AudioChannelSet::LFE) >= 0 || set.getChannelIndexForType (juce::AudioChannelSet::LFE2) >= 0;
+}
+
+float parameterValue (const juce::AudioProcessorValueTreeState& parameters, const char* id)
+{
+    const auto* raw = parameters.getRawParameterValue (id);
+    return raw != nullptr ? raw->load() : 0.0f;
+}
+} // namespace
+
+TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    // 1
+    setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
+
+    // 2
+    addAndMakeVisible (topBar);
+    topBar.toFront (false);
+    topBar.setMargins (12, 7);
+    topBar.onSwitchAB = [this] (int slot) { switchAB (slot); };
+    topBar.onCopy = [this] { copyAB(); };
+    topBar.onBypass = [this] (bool bypassed) { setBypassFromButton (bypassed); };
+
+    // 3
+    if (auto* bypass = processor.parameters.getParameter (ParamIds::bypass))
+    {
+        bypassAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, [this] (float value) { handleBypassParameter (value); });
+        bypassAttachment->sendInitialUpdate();
+    }
+
+    // 4
+    addAndMakeVisible (glRegion);
+    glRegion.toBack();
+    openGLContext.setRenderer (this);
+    openGLContext.setContinuousRepainting (true);
+    openGLContext.setComponentPaintingEnabled (false);
+    openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    openGLContext.attachTo (glRegion);
+
+    // 5
+    for (auto& panel : panels)
+    {
+        panel.setColours (juce::Colour (0x4c000000), juce::Colour (0x4cffffff));
+        panel.setCornerRadius (10.0f);
+        addAndMakeVisible (panel);
+    }
+
+    // 6
+    addAndMakeVisible (gainChangeMeter);
+    const auto activatedAt = nowMs();
+    for (auto& editor : curveEditors)
+    {
+        addChildComponent (editor);
+        editor.setVisible (editor.index() == 0);
+        editor.setActive (editor.index() == 0, activatedAt);
+    }
+
+    // 7 to 12
+    createValueControls();
+    createToggles();
+    createGainMatchRows();
+    createPickers();
+    setupCurveSelector();
+
+    // 13
+    aboutLink.setText ("about", juce::dontSendNotification);
+    aboutLink.setJustificationType (juce::Justification::centredLeft);
+    aboutLink.setFont (makeFont (12.5f));
+    aboutLink.setColours (juce::Colour (0x8cffffff), juce::Colour (0xf2ffffff));
+    addAndMakeVisible (aboutLink);
+
+    // 14: the first layout already has the size the instance or the user's default asks for, so
+    // an editor that never shows parameters never lays them out.
+    const auto initialChoice = initialUiChoice();
+    uiPresetIndex = initialChoice.uiPreset;
+    showParams = initialChoice.showParams;
+    readChannelLayout();
+    applyVisibility();
+    updateSidechainControls (true);
+
+    // 15
+    processor.addChangeListener (this);
+    startTimer (16);
+
+    // 16
+    setResizable (false, false);
+
+    // 17
+    applyUiPreset (initialChoice.uiPreset, initialChoice.showParams, false);
+    processor.state().setUiPreset (initialChoice.uiPreset);
+    processor.state().setUiShowParams (initialChoice.showParams);
+
+    // 18
+    processor.parameters.state.addListener (this);
+    topBar.setActiveSlot (processor.state().activeSlot());
+    topBar.updateCopyLabel();
+    updatePresetLabel();
+
+    // 19
+    processor.analysisFeed().ring().resetIndices();
+
+    // 20
+    connectUndoNames();
+}
+
+TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    dismissUiSizeCallout();
+    setLookAndFeel (nullptr);
+
+    processor.removeChangeListener (this);
+    stopTimer();
+    processor.parameters.state.removeListener (this);
+    openGLContext.detach();
+}
+
+void TessivalAudioProcessorEditor::createValueControls()
+{
+    for (std::size_t i = 0; i < valueControlSpecs.size(); ++i)
+    {
+        const auto& spec = valueControlSpecs[i];
+        auto& control = valueControls[i];
+        control.slider = std::make_unique<TextValueSlider> (processor.parameters, spec.parameterId, spec.decimals, spec.suffix);
+        if (spec.text != nullptr)
+            control.slider->setFormatter (spec.text);
+        control.slider->setPixelsPerFullRange (500.0f);
+        control.slider->setColour (juce::Label::textColourId, juce::Colour (0xccffffff));
+        addAndMakeVisible (*control.slider);
+
+        control.caption.setText (spec.caption, juce::dontSendNotification);
+        control.caption.setJustificationType (juce::Justification::left);
+        control.caption.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
+        addAndMakeVisible (control.caption);
+    }
+}
+
+void TessivalAudioProcessorEditor::createToggles()
+{
+    for (std::size_t i = 0; i < toggleSpecs.size(); ++i)
+    {
+        const auto& spec = toggleSpecs[i];
+        auto& toggle = toggles[i];
+        toggle.button.setButtonText (spec.text);
+        toggle.button.setTooltip (spec.tooltip);
+        toggle.button.setColour (juce::ToggleButton::textColourId, juce::Colour (0xccffffff));
+        toggle.button.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xb3ffffff));
+        toggle.button.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0x59ffffff));
+        toggle.undoName = spec.undoName;
+        addAndMakeVisible (toggle.button);
+        if (auto* parameter = processor.parameters.getParameter (spec.parameterId))
+            toggle.attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, toggle.button);
+    }
+}
+
+void TessivalAudioProcessorEditor::createGainMatchRows()
+{
+    gainCompLabel.setJustificationType (juce::Justification::centredRight);
+    gainCompLabel.setFont (makeFont (15.5f));
+    gainCompLabel.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
+    gainCompLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (gainCompLabel);
+    gainCompLabel.setVisible (isAutoGainOn());
+
+    const std::array<juce::String, 2> captions { delta + "Peak", delta + "RMS" };
+    for (std::size_t i = 0; i < gainMatchRows.size(); ++i)
+    {
+        auto& row = gainMatchRows[i];
+        row.caption.setText (captions[i], juce::dontSendNotification);
+        row.caption.setJustificationType (juce::Justification::centredLeft);
+        row.caption.setColour (juce::Label::textColourId, juce::Colour (0xccffffff));
+        row.value.setText ("+0.0 dB", juce::dontSendNotification);
+        row.value.setJustificationType (juce::Justification::centredRight);
+        row.value.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
+        for (auto* label : { &row.caption, &row.value })
+        {
+            label->setFont (makeFont (15.5f));
+            label->setInterceptsMouseClicks (false, false);
+            addAndMakeVisible (*label);
+        }
+        row.match.setText ("Match", juce::dontSendNotification);
+        row.match.setJustificationType (juce::Justification::centredRight);
+        row.match.setFont (makeFont (13.5f));
+        row.match.setColours (juce::Colour (0x8cffffff), juce::Colour (0xf2ffffff));
+        addAndMakeVisible (row.match);
+    }
+}
+
+void TessivalAudioProcessorEditor::createPickers()
+{
+    for (std::size_t i = 0; i < pickerSpecs.size(); ++i)
+    {
+        const auto& spec = pickerSpecs[i];
+        auto& entry = pickers[i];
+        entry.picker.setItems (spec.items);
+        applyEditorPickerStyle (entry.picker);
+        entry.picker.setCornerRadius (spec.cornerRadius);
+        addAndMakeVisible (entry.picker);
+        if (processor.parameters.getParameter (spec.parameterId) != nullptr)
+            entry.attachment = std::make_unique<IOSPicker::Attachment> (entry.picker, processor.parameters, spec.parameterId);
+
+        if (spec.captionSlot != C::count)
+        {
+            entry.caption.setText (spec.caption, juce::dontSendNotification);
+            entry.caption.setJustificationType (juce::Justification::left);
+            entry.caption.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
+            addAndMakeVisible (entry.caption);
+        }
+    }
+
+    pickers[scSourcePicker].picker.onChange = [this] (int index)
+    {
+        toggles[centerToggle].button.setEnabled (index != 1);
+        toggles[lfeToggle].button.setEnabled (index != 1);
+        repaint();
+    };
+}
+
+void TessivalAudioProcessorEditor::setupCurveSelector()
+{
+    curveSelector.setItems ({ "Stereo", "Mid", "Side" });
+    applyEditorSegmentStyle (curveSelector);
+    curveSelector.setCornerRadius (10.0f);
+    curveSelector.select (0, false);
+    updateCurveSelectorState();
+    curveSelector.onChange = [this] (int index) { selectCurve (index); };
+}
+
+void TessivalAudioProcessorEditor::connectUndoNames()
+{
+    auto& history = processor.undoHistory();
+    for (std::size_t i = 0; i < valueControls.size(); ++i)
+    {
+        const juce::String name = valueControlSpecs[i].undoName;
+        auto& slider = *valueControls[i].slider;
+        slider.onDragStart = [&history, name] { history.beginUndoTransaction (name); };
+        slider.onDragEnd = [this, &history]
+        {
+            history.endUndoTransaction();
+            updatePresetLabel();
+        };
+    }
+    for (std::size_t i = 0; i < pickers.size(); ++i)
+    {
+        if (pickers[i].attachment == nullptr)
+            continue;
+        const juce::String name = pickerSpecs[i].undoName;
+        pickers[i].attachment->onBeforeChange = [&history, name] { history.beginUndoTransaction (name); };
+        pickers[i].attachment->onAfterChange = [this, &history]
+        {
+            history.endUndoTransaction();
+            updatePresetLabel();
+        };
+    }
+}
+
+juce::Component* TessivalAudioProcessorEditor::controlFor (PanelControl control) const
+{
+    auto* self = const_cast<TessivalAudioProcessorEditor*> (this);
+    for (std::size_t i = 0; i < valueControlSpecs.size(); ++i)
+    {
+        if (valueControlSpecs[i].captionSlot == control)
+            return &self->valueControls[i].caption;
+        if (valueControlSpecs[i].valueSlot == control)
+            return self->valueControls[i].slider.get();
+    }
+    for (std::size_t i = 0; i < toggleSpecs.size(); ++i)
+        if (toggleSpecs[i].slot == control)
+            return &self->toggles[i].button;
+    for (std::size_t i = 0; i < pickerSpecs.size(); ++i)
+    {
+        if (pickerSpecs[i].captionSlot == control)
+            return &self->pickers[i].caption;
+        if (pickerSpecs[i].slot == control)
+            return &self->pickers[i].picker;
+    }
+    switch (control)
+    {
+        case C::gainCompLabel: return &self->gainCompLabel;
+        case C::peakCaption: return &self->gainMatchRows[0].caption;
+        case C::peakValue: return &self->gainMatchRows[0].value;
+        case C::peakMatch: return &self->gainMatchRows[0].match;
+        case C::rmsCaption: return &self->gainMatchRows[1].caption;
+        case C::rmsValue: return &self->gainMatchRows[1].value;
+        case C::rmsMatch: return &self->gainMatchRows[1].match;
+        default: return nullptr;
+    }
+}
+
+//==============================================================================
+bool TessivalAudioProcessorEditor::isAutoGainOn() const { return parameterValue (processor.parameters, ParamIds::gainCompEnable) > 0.5f; }
+
+bool TessivalAudioProcessorEditor::isExternalSidechain() const { return parameterValue (processor.parameters, ParamIds::scSource) > 0.5f; }
+
+bool TessivalAudioProcessorEditor::readChannelLayout()
+{
+    const auto multi = processor.getMainBusNumInputChannels() > 1;
+    const auto output = processor.getChannelLayoutOfBus (false, 0);
+    const auto centre = layoutHasCentre (output), lfe = layoutHasLfe (output);
+    const auto changed = multi != multiChannelInput || centre != outputHasCentre || lfe != outputHasLfe;
+    multiChannelInput = multi;
+    outputHasCentre = centre;
+    outputHasLfe = lfe;
+    return changed;
+}
+
+void TessivalAudioProcessorEditor::applyVisibility()
+{
+    const auto visible = visiblePanelControls ({ showParams, isAutoGainOn(), multiChannelInput, outputHasCentre, outputHasLfe });
+    for (int i = 0; i < numPanelControls; ++i)
+        if (auto* component = controlFor ((C) i))
+            component->setVisible (visible[(std::size_t) i]);
+    for (auto& panel : panels)
+        panel.setVisible (showParams);
+}
+
+void TessivalAudioProcessorEditor::updateSidechainControls (bool forceLayout)
+{
+    readChannelLayout();
+
+    bool changed = false;
+    const auto visible = visiblePanelControls ({ showParams, isAutoGainOn(), multiChannelInput, outputHasCentre, outputHasLfe });
+    for (auto control : { C::linkCaption, C::link, C::midToSide, C::centerToSC, C::lfeToSC })
+    {
+        auto* component = controlFor (control);
+        if (component->isVisible() != visible[(std::size_t) control])
+        {
+            component->setVisible (visible[(std::size_t) control]);
+            changed = true;
+        }
+    }
+
+    const auto internal = ! isExternalSidechain();
+    for (auto index : { centerToggle, lfeToggle })
+    {
+        auto& button = toggles[(std::size_t) index].button;
+        if (button.isEnabled() != internal)
+        {
+            button.setEnabled (internal);
+            changed = true;
+        }
+        button.setTooltip (internal ? toggleSpecs[(std::size_t) index].tooltip : sidechainToggleDisabledTip);
+    }
+
+    updateEditorSize();
+    if (forceLayout || changed)
+    {
+        resized();
+        repaint();
+    }
+}
+
+void TessivalAudioProcessorEditor::updateEditorSize()
+{
+    const auto size = editorSizeFor (uiPresetIndex, showParams, processor.getMainBusNumOutputChannels());
+    if (getWidth() != size.width || getHeight() != size.height)
+        setSize (size.width, size.height);
+}
+
+void TessivalAudioProcessorEditor::applyUiPreset (int preset, bool showParamsNow, bool persist)
+{
+    uiPresetIndex = preset;
+    showParams = showParamsNow;
+    applyVisibility();
+    updateSidechainControls (false);
+    updateEditorSize();
+    resized();
+
+    if (persist)
+    {
+        processor.state().setUiPreset (clampUiPreset (preset));
+        processor.state().setUiShowParams (showParamsNow);
+        settingsFile.writeDefaults ({ preset, showParamsNow }, editorSizeFor (preset, showParamsNow, processor.getMainBusNumOutputChannels()));
+    }
+}
+
+EditorSettings::Choice TessivalAudioProcessorEditor::initialUiChoice() const
+{
+    const auto& state = processor.state();
+    const auto stored = state.getUiPreset();
+    if (stored >= 0 && stored < numUiPresets)
+        return { stored, state.getUiShowParams() };
+    return settingsFile.readDefaults();
+}
+
+float TessivalAudioProcessorEditor::uiScale() const
+{
+    if (getPeer() == nullptr)
+        return 1.0f;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr || ! std::isfinite (display->scale) || display->scale <= 0.0)
+        return 1.0f;
+    return juce::jlimit (0.75f, 3.0f, (float) display->scale);
+}
+
+float TessivalAudioProcessorEditor::findPhysicalPixelScale() const
+{
+    if (getPeer() == nullptr)
+        return 1.0f;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr || ! std::isfinite (display->scale) || display->scale <= 0.0)
+        return 1.0f;
+    return juce::jlimit (0.75f, 4.0f, (float) display->scale);
+}
+
+//==============================================================================
+void TessivalAudioProcessorEditor::resized()
+{
+    EditorLayoutInput input;
+    input.width = getWidth();
+    input.height = getHeight();
+    input.uiPreset = uiPresetIndex;
+    input.showParams = showParams;
+    for (int i = 0; i < numPanelControls; ++i)
+        if (auto* component = controlFor ((C) i))
+            input.visible[(std::size_t) i] = component->isVisible() && component->getParentComponent() != nullptr;
+    physicalPixelScale = findPhysicalPixelScale();
+    input.physicalPixelScale = physicalPixelScale;
+
+    layout = computeEditorLayout (input);
+    applyLayoutToComponents();
+    stackControls();
+    publishFrameState();
+}
+
+void TessivalAudioProcessorEditor::applyLayoutToComponents()
+{
+    topBar.setBounds (layout.topBar);
+    gainChangeMeter.setBounds (layout.meter);
+    for (auto& editor : curveEditors)
+        editor.setBounds (layout.curveView);
+    glRegion.setBounds (layout.glRegion);
+    curveSelector.setBounds (layout.curveSelector.toFloat());
+
+    if (layout.panelsLaidOut)
+    {
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            panels[i].setBounds (layout.panels[i]);
+        for (int i = 0; i < numPanelControls; ++i)
+            if (auto* component = controlFor ((C) i))
+                component->setBounds (layout.controls[(std::size_t) i]);
+        topBar.setMargins (25, 7);
+    }
+
+    aboutLink.setBounds (layout.aboutLink);
+    aboutLink.toFront (false);
+}
+
+void TessivalAudioProcessorEditor::stackControls()
+{
+    for (auto& editor : curveEditors)
+        editor.toBack();
+    glRegion.toBack();
+    for (auto& panel : panels)
+        panel.toFront (false);
+    for (int i = 0; i < numPanelControls; ++i)
+        if (auto* component = controlFor ((C) i))
+            component->toFront (false);
+}
+
+void TessivalAudioProcessorEditor::publishFrameState()
+{
+    EditorFrameState state;
+    state.glRegion = layout.glRegion;
+    state.uiSizeButton = layout.uiSizeButton;
+    state.uiSizeButtonHovered = uiSizeButtonHovered;
+    for (auto& editor : curveEditors)
+        if (editor.isVisible())
+        {
+            state.visibleCurve = editor.index();
+            state.curveView = editor.getBounds();
+            break;
+        }
+    state.multiChannelInput = multiChannelInput;
+    state.physicalPixelScale = physicalPixelScale;
+
+    const juce::SpinLock::ScopedLockType lock (frameStateLock);
+    frameState = state;
+}
+
+void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
+    const auto top = juce::Colour (bypassed ? 0xff202020 : 0xff360b28);
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, juce::Colour (0xff000000), 0.0f, (float) getHeight(), false));
+    g.fillAll();
+}
+
+//==============================================================================
+void TessivalAudioProcessorEditor::timerCallback()
+{
+    if (readChannelLayout())
+        updateSidechainControls (false);
+
+    const auto showGainComp = showParams && isAutoGainOn();
+    if (gainCompLabel.isVisible() != showGainComp)
+        gainCompLabel.setVisible (showGainComp);
+
+    if (isAutoGainOn())
+    {
+        const auto db = processor.curves().gainCompensationDb();
+        const auto text = (db >= 0.0f ? "+" : "") + juce::String (db, 1) + " dB";
+        if (gainCompLabel.getText() != text)
+            gainCompLabel.setText (text, juce::dontSendNotification);
+    }
+}
+
+void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
+    if (property == juce::Identifier ("curveRev"))
+    {
+        if (curveRefreshPending.exchange (true))
+            return;
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self == nullptr)
+                return;
+            self->curveRefreshPending = false;
+            self->topBar.updateCopyLabel();
+            self->repaint();
+        });
+    }
+    else if (property == juce::Identifier ("compareActive"))
+    {
+        const auto slot = processor.state().activeSlot();
+        juce::MessageManager::callAsync ([self, slot]
+        {
+            if (self == nullptr)
+                return;
+            self->topBar.setActiveSlot (slot);
+            self->topBar.updateCopyLabel();
+        });
+    }
+}
+
+void TessivalAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*) { updatePresetLabel(); }
+
+void TessivalAudioProcessorEditor::updatePresetLabel()
+{
+    auto& state = processor.state();
+    topBar.setPresetText (state.getPresetDisplayName() + (state.isPresetModified() ? "*" : ""));
+}
+
+void TessivalAudioProcessorEditor::refreshFromModel()
+{
+    topBar.setActiveSlot (processor.state().activeSlot());
+    topBar.updateCopyLabel();
+    if (processor.parameters.getParameter (ParamIds::bypass) != nullptr)
+        handleBypassParameter (parameterValue (processor.parameters, ParamIds::bypass));
+    updatePresetLabel();
+    repaint();
+}
+
+void TessivalAudioProcessorEditor::handleBypassParameter (float value)
+{
+    const auto bypassed = value > 0.5f;
+    if (topBar.isBypassed() != bypassed)
+        topBar.setBypassed (bypassed);
+}
+
+void TessivalAudioProcessorEditor::setBypassFromButton (bool bypassed)
+{
+    auto* parameter = processor.parameters.getParameter (ParamIds::bypass);
+    if (parameter == nullptr)
+        return;
+
+    auto& history = processor.undoHistory();
+    history.beginUndoTransaction ("Edit Bypass");
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+    parameter->endChangeGesture();
+    history.endUndoTransaction();
+
+    updatePresetLabel();
+    repaint();
+    openGLContext.triggerRepaint();
+}
+
+void TessivalAudioProcessorEditor::switchAB (int target)
+{
+    if (target == processor.state().activeSlot())
+    {
+        topBar.updateCopyLabel();
+        return;
+    }
+    processor.commands().switchAB (target);
+    refreshFromModel();
+}
+
+void TessivalAudioProcessorEditor::copyAB()
+{
+    processor.commands().copyFromOtherSlot();
+    refreshFromModel();
+}
+
+void TessivalAudioProcessorEditor::selectCurve (int index)
+{
+    selectedCurve = index == 1 || index == 2 ? index : 0;
+    processor.soloMode.store (0);
+    const auto now = nowMs();
+    for (auto& editor : curveEditors)
+    {
+        editor.setVisible (editor.index() == selectedCurve);
+        editor.setActive (editor.index() == selectedCurve, now);
+    }
+    publishFrameState();
+    repaint();
+}
+
+void TessivalAudioProcessorEditor::updateCurveSelectorState()
+{
+    const auto mask = processor.curveEnableMask.load();
+    const auto allOn = (mask & 7) == 7;
+    GlSegmentedControl::Dots dots;
+    dots.visible = ! allOn;
+    dots.opacity = allOn ? 0.0f : 1.0f;
+    for (std::size_t i = 0; i < dots.on.size(); ++i)
+        dots.on[i] = (mask & (1 << i)) != 0;
+    curveSelector.setDots (dots);
+}
+
+//==============================================================================
+void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const auto hovered = layout.uiSizeButton.toFloat().contains (e.getEventRelativeTo (this).position);
+    if (hovered != uiSizeButtonHovered)
+    {
+        uiSizeButtonHovered = hovered;
+        publishFrameState();
+        repaint();
+    }
+}
+
+void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    if (uiSizeButtonHovered)
+    {
+        uiSizeButtonHovered = false;
+        publishFrameState();
+        repaint();
+    }
+}
+
+void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    grabKeyboardFocus();
+
+    for (auto index : { autoGainToggle, midToSideToggle, centerToggle, lfeToggle, asymToggle })
+    {
+        auto& toggle = toggles[(std::size_t) index];
+        if (e.eventComponent == &toggle.button || toggle.button.isParentOf (e.eventComponent))
+        {
+            pendingToggleEdit = true;
+            pendingToggleEditName = toggle.undoName;
+            processor.undoHistory().beginUndoTransaction (pendingToggleEditName);
+            break;
+        }
+    }
+
+    const auto position = e.getEventRelativeTo (this).position;
+    if (multiChannelInput)
+    {
+        const auto dot = curveSelector.dotAt (position);
+        if (dot >= 0)
+        {
+            const auto bit = 1 << dot;
+            auto expected = processor.curveEnableMask.load();
+            const auto enable = (expected & bit) == 0;
+            while (! processor.curveEnableMask.compare_exchange_weak (expected, enable ? (expected | bit) : (expected & ~bit)))
+            {
+            }
+            updateCurveSelectorState();
+            repaint();
+            return;
+        }
+    }
+
+    if (layout.uiSizeButton.toFloat().contains (position))
+    {
+        uiSizeButtonPressed = true;
+        return;
+    }
+
+    if (multiChannelInput && layout.curveSelector.toFloat().contains (position) && curveSelector.getNumItems() > 0)
+    {
+        selectorDragging = true;
+        curveSelector.select (curveSelector.indexAt (position.x), true);
+    }
+}
+
+void TessivalAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! selectorDragging || curveSelector.getNumItems() == 0)
+        return;
+    curveSelector.select (curveSelector.indexAt (e.getEventRelativeTo (this).position.x), true);
+}
+
+void TessivalAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
+{
+    if (pendingToggleEdit)
+    {
+        pendingToggleEdit = false;
+        pendingToggleEditName.clear();
+        juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self == nullptr)
+                return;
+            self->processor.undoHistory().endUndoTransaction();
+            self->updatePresetLabel();
+        });
+    }
+
+    if (uiSizeButtonPressed)
+    {
+        uiSizeButtonPressed = false;
+        if (layout.uiSizeButton.toFloat().contains (e.getEventRelativeTo (this).position))
+            toggleUiSizeCallout();
+    }
+    else
+    {
+        selectorDragging = false;
+    }
+}
+
+bool TessivalAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (! modifiers.isCtrlDown())
+        return false;
+
+    const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
+    const auto code = key.getKeyCode();
+    const auto isZ = character == 'z' || code == 'Z' || code == 'z';
+    const auto isY = character == 'y' || code == 'Y' || code == 'y';
+    if (! isZ && ! isY)
+        return false;
+
+    auto& history = processor.undoHistory();
+    const auto applied = (isY || modifiers.isShiftDown()) ? history.redo() : history.undo();
+    if (applied)
+        refreshFromModel();
+    return true;
+}
+
+void TessivalAudioProcessorEditor::visibilityChanged()
+{
+    const auto showing = isVisible() && isShowing();
+    if (showing)
+        return;
+    if (uiSizeCallout != nullptr && calloutKeepOpenUntilMs > nowMs())
+        return;
+    if (uiSizeCallout != nullptr)
+    {
+        uiSizeCallout->setLookAndFeel (nullptr);
+        uiSizeCallout = nullptr;
+    }
+}
+
+void TessivalAudioProcessorEditor::parentHierarchyChanged() { visibilityChanged(); }
+
+//==============================================================================
+void TessivalAudioProcessorEditor::dismissUiSizeCallout()
+{
+    if (auto* box = uiSizeCallout.getComponent())
+    {
+        box->setLookAndFeel (nullptr);
+        box->dismiss();
+    }
+    uiSizeCallout = nullptr;
+}
+
+void TessivalAudioProcessorEditor::toggleUiSizeCallout()
+{
+    if (uiSizeCallout != nullptr)
+    {
+        dismissUiSizeCallout();
+        return;
+    }
+
+    const auto target = localAreaToGlobal (layout.uiSizeButton);
+    const auto u = uiScale();
+
+    auto content = std::make_unique<UiSizeCalloutContent>();
+    content->getTitle().setText ("UI Size", juce::dontSendNotification);
+    content->getTitle().setJustificationType (juce::Justification::centredLeft);
+    content->getTitle().setColour (juce::Label::textColourId, juce::Colour (0xe6ffffff));
+    content->getPicker().setItems ({ "S", "M", "L", "XL" });
+    applyEditorPickerStyle (content->getPicker());
+    content->getToggle().setButtonText ("show parameter");
+    content->getToggle().setColour (juce::ToggleButton::textColourId, juce::Colour (0xd9ffffff));
+
+    content->setScale (1.0f);
+    content->getPicker().select (juce::jlimit (0, std::min (3, content->getPicker().getNumItems() - 1), uiPresetIndex), false);
+    content->getToggle().setToggleState (showParams, juce::dontSendNotification);
+    content->setScale (u);
+    content->setSize (juce::roundToInt (220.0f * u), juce::roundToInt (120.0f * u));
+
+    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
+    content->onPresetChosen = [self] (int index)
+    {
+        if (self != nullptr)
+            self->scheduleUiSizeChange (juce::jlimit (0, 3, index), self->showParams);
+    };
+    content->onShowParamsChanged = [self] (bool show)
+    {
+        if (self != nullptr)
+            self->scheduleUiSizeChange (self->uiPresetIndex, show);
+    };
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), target, nullptr);
+    box.setLookAndFeel (&lookAndFeel);
+    box.setArrowSize (12.0f);
+    box.setDismissalMouseClicksAreAlwaysConsumed (true);
+    box.setAlwaysOnTop (true);
+    box.toFront (true);
+    uiSizeCallout = &box;
+}
+
+void TessivalAudioProcessorEditor::scheduleUiSizeChange (int preset, bool showParamsNow)
+{
+    const auto now = nowMs();
+    lastUiSizeChangeMs = now;
+    const auto token = ++uiSizeRequestToken;
+    calloutKeepOpenUntilMs = now + 2000.0;
+
+    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
+    juce::MessageManager::callAsync ([self, preset, showParamsNow, token]
+    {
+        if (self == nullptr)
+            return;
+        self->applyUiPreset (preset, showParamsNow, true);
+        juce::Timer::callAfterDelay (120, [self, token]
+        {
+            if (self == nullptr || token != self->uiSizeRequestToken || nowMs() - self->lastUiSizeChangeMs > 400.0)
+                return;
+            if (auto* box = self->uiSizeCallout.getComponent())
+            {
+                box->setAlwaysOnTop (true);
+                box->toFront (true);
+            }
+            else
+            {
+                self->toggleUiSizeCallout();
+            }
+        });
+    });
+}
+
+//==============================================================================
+void TessivalAudioProcessorEditor::newOpenGLContextCreated() { renderPass.contextCreated (openGLContext); }
+
+void TessivalAudioProcessorEditor::renderOpenGL()
+{
+    EditorFrameState state;
+    {
+        const juce::SpinLock::ScopedLockType lock (frameStateLock);
+        state = frameState;
+    }
+    state.bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
+
+    const auto scale = (float) openGLContext.getRenderingScale();
+    if (renderPass.wantsRelayout (scale, state) && ! relayoutPending.exchange (true))
+    {
+        juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self == nullptr)
+                return;
+            self->relayoutPending = false;
+            self->resized();
+        });
+    }
+
+    renderPass.render (openGLContext, state, processor.analysisFeed(), curveSelector);
+}
+
+void TessivalAudioProcessorEditor::openGLContextClosing()
+{
+    renderPass.contextClosing();
+    curveSelector.contextClosing();
+}
+} // namespace tessival

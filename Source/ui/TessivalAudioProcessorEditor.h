@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "gl/EditorRenderPass.h"
+#include "processor/TessivalAudioProcessor.h"
+#include "ui/BypassButton.h"
+#include "ui/ClickableLabel.h"
+#include "ui/CurveEditor.h"
+#include "ui/EditorLayout.h"
+#include "ui/EditorSettings.h"
+#include "ui/GLRegion.h"
+#include "ui/GainChangeMeter.h"
+#include "ui/GlSegmentedControl.h"
+#include "ui/IOSPicker.h"
+#include "ui/PluginLookAndFeel.h"
+#include "ui/TextValueSlider.h"
+#include "ui/TopBarComponent.h"
+#include "ui/UiPanel.h"
+
+namespace tessival
+{
+/*  The plug-in window: top bar, the GL-drawn curve view and meter strip, and the parameter
+    panels. Message thread, except the three OpenGL renderer callbacks, which run on the
+    context's render thread and see the editor only through `frameState` and atomics. */
+class TessivalAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                           public juce::OpenGLRenderer,
+                                           private juce::Timer,
+                                           private juce::ValueTree::Listener,
+                                           private juce::ChangeListener
+{
+public:
+    explicit TessivalAudioProcessorEditor (TessivalAudioProcessor&);
+    ~TessivalAudioProcessorEditor() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    void applyUiPreset (int preset, bool showParamsNow, bool persist);
+    void updateSidechainControls (bool forceLayout);
+    void refreshFromModel();
+    void updatePresetLabel();
+    void selectCurve (int index);
+
+    // What tests and tools look at.
+    int getUiPresetIndex() const noexcept { return uiPresetIndex; }
+    bool isShowingParams() const noexcept { return showParams; }
+    int getSelectedCurve() const noexcept { return selectedCurve; }
+    TopBarComponent& getTopBar() noexcept { return topBar; }
+    const EditorLayout& currentLayout() const noexcept { return layout; }
+    juce::Component* controlFor (PanelControl) const;
+    const UiPanel& panel (int index) const { return panels[(std::size_t) index]; }
+    CurveEditor& curveEditor (int index) { return curveEditors[(std::size_t) index]; }
+    const GlSegmentedControl& getCurveSelector() const noexcept { return curveSelector; }
+    juce::Component* getUiSizeCallout() const { return uiSizeCallout.getComponent(); }
+    const EditorRenderPass& renderPassForTests() const noexcept { return renderPass; }
+    float uiScale() const;
+
+private:
+    struct ValueControl
+    {
+        std::unique_ptr<TextValueSlider> slider;
+        juce::Label caption;
+    };
+
+    struct Toggle
+    {
+        juce::ToggleButton button;
+        std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+        juce::String undoName;
+    };
+
+    struct Picker
+    {
+        IOSPicker picker;
+        std::unique_ptr<IOSPicker::Attachment> attachment;
+        juce::Label caption;
+    };
+
+    void timerCallback() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void createValueControls();
+    void createToggles();
+    void createGainMatchRows();
+    void createPickers();
+    void setupCurveSelector();
+    EditorSettings::Choice initialUiChoice() const;
+    void connectUndoNames();
+
+    void updateEditorSize();
+    void applyVisibility();
+    bool isAutoGainOn() const;
+    bool isExternalSidechain() const;
+    bool readChannelLayout();
+    void applyLayoutToComponents();
+    void stackControls();
+    float findPhysicalPixelScale() const;
+    void publishFrameState();
+
+    void updateCurveSelectorState();
+    void toggleUiSizeCallout();
+    void scheduleUiSizeChange (int preset, bool showParamsNow);
+    void handleBypassParameter (float value);
+    void setBypassFromButton (bool bypassed);
+    void switchAB (int target);
+    void copyAB();
+    void dismissUiSizeCallout();
+
+    TessivalAudioProcessor& processor;
+    PluginLookAndFeel lookAndFeel;
+    int selectedCurve = 0;
+    GLRegion glRegion;
+    juce::OpenGLContext openGLContext;
+    float physicalPixelScale = 1.0f;
+    std::atomic<bool> relayoutPending { false };
+    GainChangeMeter gainChangeMeter;
+    std::array<CurveEditor, 3> curveEditors { CurveEditor (0), CurveEditor (1), CurveEditor (2) };
+    EditorRenderPass renderPass;
+    juce::SpinLock frameStateLock;
+    EditorFrameState frameState; // guarded by frameStateLock
+    bool pendingToggleEdit = false;
+    juce::String pendingToggleEditName;
+    std::array<ValueControl, 11> valueControls;
+    std::array<Toggle, 5> toggles;
+    juce::Label gainCompLabel;
+    struct GainMatchRow
+    {
+        juce::Label caption, value;
+        ClickableLabel match;
+    };
+    std::array<GainMatchRow, 2> gainMatchRows;
+    std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
+    std::array<Picker, 4> pickers;
+    GlSegmentedControl curveSelector;
+    bool uiSizeButtonHovered = false, uiSizeButtonPressed = false;
+    bool selectorDragging = false;
+    TopBarComponent topBar;
+    std::array<UiPanel, numPanels> panels;
+    bool multiChannelInput = false, outputHasCentre = false, outputHasLfe = false;
+    ClickableLabel aboutLink;
+    juce::Component::SafePointer<juce::CallOutBox> uiSizeCallout;
+    EditorSettings settingsFile;
+    int uiPresetIndex = defaultUiPreset;
+    bool showParams = true;
+    double lastUiSizeChangeMs = 0.0, calloutKeepOpenUntilMs = 0.0;
+    int uiSizeRequestToken = 0;
+    std::atomic<bool> curveRefreshPending { false };
+    EditorLayout layout;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TessivalAudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessorEditor)
+};
+} // namespace tessival

@@ -1,0 +1,305 @@
+// The editor built around a real processor, on a real (virtual) display with OpenGL.
+#include <gtest/gtest.h>
+
+#include "MessagePump.h"
+#include "SyntheticMouse.h"
+#include "processor/ParameterIds.h"
+#include "ui/TessivalAudioProcessorEditor.h"
+
+namespace tessival
+{
+namespace
+{
+using C = PanelControl;
+
+juce::File settingsFile() { return EditorSettings::options().getDefaultFile(); }
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { settingsFile().deleteFile(); }
+    void TearDown() override
+    {
+        closeEditor();
+        settingsFile().deleteFile();
+    }
+
+    void setLayout (const juce::AudioChannelSet& set)
+    {
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (true, 0) = set;
+        layout.getChannelSet (false, 0) = set;
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+    }
+
+    TessivalAudioProcessorEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<TessivalAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        return *editor;
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        test::pumpMessages();
+    }
+
+    float parameter (const char* id) const { return processor.parameters.getParameter (id)->getValue(); }
+
+    void setParameter (const char* id, float normalised)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (normalised);
+        test::pumpMessages();
+    }
+
+    juce::ToggleButton& toggle (C control) { return dynamic_cast<juce::ToggleButton&> (*editor->controlFor (control)); }
+
+    TessivalAudioProcessor processor;
+    std::unique_ptr<TessivalAudioProcessorEditor> editor;
+};
+
+TEST_F (EditorTest, NewInstanceOpensAtSizeMWithParameters)
+{
+    auto& e = openEditor();
+    EXPECT_EQ (e.getWidth(), 1025);
+    EXPECT_EQ (e.getHeight(), 705);
+    EXPECT_EQ (processor.state().getUiPreset(), 1);
+    EXPECT_TRUE (processor.state().getUiShowParams());
+    EXPECT_TRUE (e.curveEditor (0).isVisible());
+    EXPECT_FALSE (e.curveEditor (1).isVisible());
+    EXPECT_FALSE (e.curveEditor (2).isVisible());
+    EXPECT_EQ (e.panel (4).getBounds(), juce::Rectangle<int> (15, 287, 181, 144));
+}
+
+TEST_F (EditorTest, SurroundInstanceOpensAtTheFullSizeM)
+{
+    setLayout (juce::AudioChannelSet::create5point1());
+    auto& e = openEditor();
+    EXPECT_EQ (e.getWidth(), 1073);
+    EXPECT_EQ (e.getHeight(), 753);
+    EXPECT_EQ (e.panel (4).getHeight(), 194);
+    EXPECT_TRUE (e.controlFor (C::centerToSC)->isVisible());
+    EXPECT_TRUE (e.controlFor (C::lfeToSC)->isVisible());
+}
+
+TEST_F (EditorTest, MonoInstanceHidesTheStereoRows)
+{
+    setLayout (juce::AudioChannelSet::mono());
+    auto& e = openEditor();
+    for (auto c : { C::linkCaption, C::link, C::midToSide, C::centerToSC, C::lfeToSC })
+        EXPECT_FALSE (e.controlFor (c)->isVisible());
+    EXPECT_EQ (e.panel (4).getHeight(), 88);
+}
+
+TEST_F (EditorTest, ChosenSizeIsStoredInTheInstanceAndAsTheDefault)
+{
+    auto& e = openEditor();
+    e.applyUiPreset (0, false, true);
+    EXPECT_EQ (e.getWidth(), 598);
+    EXPECT_EQ (e.getHeight(), 490);
+    EXPECT_EQ (processor.state().getUiPreset(), 0);
+    EXPECT_FALSE (processor.state().getUiShowParams());
+    for (int i = 0; i < numPanelControls; ++i)
+        EXPECT_FALSE (e.controlFor ((C) i)->isVisible());
+
+    juce::PropertiesFile stored (EditorSettings::options());
+    EXPECT_EQ (stored.getIntValue ("defaultUiPreset", -1), 0);
+    EXPECT_FALSE (stored.getBoolValue ("defaultUiShowParams", true));
+    EXPECT_EQ (stored.getIntValue ("editorW"), 598);
+    EXPECT_EQ (stored.getIntValue ("editorH"), 490);
+
+    // A new instance starts with the stored default...
+    closeEditor();
+    TessivalAudioProcessor other;
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor (other.createEditorIfNeeded());
+    EXPECT_EQ (otherEditor->getWidth(), 598);
+    other.editorBeingDeleted (otherEditor.get());
+    otherEditor.reset();
+
+    // ...while an instance that has its own size keeps it.
+    processor.state().setUiPreset (3);
+    processor.state().setUiShowParams (true);
+    EXPECT_EQ (openEditor().getWidth(), 1375);
+}
+
+TEST_F (EditorTest, UnreadableOrUnwritableSettingsFileFallsBackToDefaults)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText ("\x01 not xml <<<"));
+    auto& e = openEditor();
+    EXPECT_EQ (e.getUiPresetIndex(), 1);
+    EXPECT_TRUE (e.isShowingParams());
+    closeEditor();
+
+    // A settings path that cannot be written: the instance still takes the choice.
+    settingsFile().deleteFile();
+    ASSERT_TRUE (settingsFile().createDirectory());
+    openEditor().applyUiPreset (2, true, true);
+    EXPECT_EQ (processor.state().getUiPreset(), 2);
+    EXPECT_EQ (editor->getWidth(), 1168);
+    closeEditor();
+    settingsFile().deleteRecursively();
+}
+
+TEST_F (EditorTest, TopBarMarginsWidenOnceParametersWereShown)
+{
+    processor.state().setUiPreset (0);
+    processor.state().setUiShowParams (false);
+    auto& e = openEditor();
+    EXPECT_EQ (e.getTopBar().getMarginX(), 12);
+    e.applyUiPreset (0, true, false);
+    EXPECT_EQ (e.getTopBar().getMarginX(), 25);
+    e.applyUiPreset (0, false, false);
+    EXPECT_EQ (e.getTopBar().getMarginX(), 25);
+}
+
+TEST_F (EditorTest, OpeningResetsTheAnalysisRing)
+{
+    AnalysisFrame frame;
+    for (int i = 0; i < 5; ++i)
+        processor.analysisFeed().ring().push (frame);
+    openEditor();
+    EXPECT_EQ (processor.analysisFeed().ring().writePosition(), 0);
+    EXPECT_EQ (processor.analysisFeed().ring().readPosition(), 0);
+}
+
+TEST_F (EditorTest, ToggleClickIsOneNamedUndoStep)
+{
+    auto& e = openEditor();
+    // The editor hears the press and release on the toggle; the click in between flips it.
+    auto& asym = toggle (C::asym);
+    test::SyntheticMouse mouse (asym, e);
+    mouse.press (5.0f, 5.0f);
+    asym.setToggleState (! asym.getToggleState(), juce::sendNotificationSync);
+    mouse.release();
+    test::pumpMessages();
+
+    EXPECT_EQ (parameter (ParamIds::asymMode), 1.0f);
+    EXPECT_EQ (processor.undoHistory().numUndoSteps(), 1);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit Asym Mode");
+    EXPECT_FALSE (processor.undoHistory().isInTransaction());
+}
+
+TEST_F (EditorTest, ValueDragAndPickerChangeAreNamedUndoSteps)
+{
+    auto& e = openEditor();
+    test::SyntheticMouse mouse (*e.controlFor (C::attack));
+    mouse.press (10.0f, 10.0f);
+    for (float y = 2.0f; y >= -40.0f; y -= 6.0f)
+        mouse.dragTo (10.0f, y);
+    mouse.release();
+    EXPECT_EQ (processor.undoHistory().numUndoSteps(), 1);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit Attack");
+    // 50 px of the 500 px range.
+    EXPECT_NEAR (parameter (ParamIds::attack), processor.parameters.getParameter (ParamIds::attack)->getDefaultValue() + 0.1f, 2.0e-3f);
+
+    auto& oversampling = dynamic_cast<IOSPicker&> (*e.controlFor (C::oversampling));
+    oversampling.select (2, true);
+    EXPECT_EQ (processor.undoHistory().numUndoSteps(), 2);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit Oversampling");
+    EXPECT_EQ (processor.parameters.getParameterAsValue (ParamIds::oversampling).getValue(), juce::var (2.0f));
+}
+
+TEST_F (EditorTest, ExternalSidechainDisablesTheChannelToggles)
+{
+    setLayout (juce::AudioChannelSet::create5point1());
+    auto& e = openEditor();
+    auto& centre = toggle (C::centerToSC);
+    EXPECT_TRUE (centre.isEnabled());
+
+    dynamic_cast<IOSPicker&> (*e.controlFor (C::scSource)).select (1, true);
+    EXPECT_FALSE (centre.isEnabled());
+    EXPECT_FALSE (toggle (C::lfeToSC).isEnabled());
+    e.updateSidechainControls (false);
+    EXPECT_EQ (centre.getTooltip(), "Disabled: External sidechain selected");
+
+    dynamic_cast<IOSPicker&> (*e.controlFor (C::scSource)).select (0, true);
+    EXPECT_TRUE (centre.isEnabled());
+    e.updateSidechainControls (false);
+    EXPECT_EQ (centre.getTooltip(), "Include Center channel in INTERNAL detector (phantom center to L/R)");
+}
+
+TEST_F (EditorTest, SelectingACurveShowsItsViewAndClearsSolo)
+{
+    auto& e = openEditor();
+    processor.soloMode = 2;
+    e.selectCurve (1);
+    EXPECT_EQ (e.getSelectedCurve(), 1);
+    EXPECT_FALSE (e.curveEditor (0).isVisible());
+    EXPECT_TRUE (e.curveEditor (1).isVisible());
+    EXPECT_TRUE (e.curveEditor (1).isActive());
+    EXPECT_EQ (processor.soloMode.load(), 0);
+}
+
+TEST_F (EditorTest, UndoAndRedoKeys)
+{
+    auto& e = openEditor();
+    auto& history = processor.undoHistory();
+    history.beginUndoTransaction ("Edit Mix");
+    setParameter (ParamIds::mix, 0.25f);
+    history.endUndoTransaction();
+
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress ('z')));
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_NE (parameter (ParamIds::mix), 0.25f);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 'Z')));
+    EXPECT_EQ (parameter (ParamIds::mix), 0.25f);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('y', ctrl, 'y')));
+    EXPECT_EQ (parameter (ParamIds::mix), 0.25f);
+    // Consumed even with nothing left to redo.
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('y', ctrl, 'y')));
+}
+
+TEST_F (EditorTest, BypassButtonIsOneUndoStepAndFollowsTheParameter)
+{
+    auto& e = openEditor();
+    ASSERT_TRUE (e.getTopBar().onBypass != nullptr);
+    e.getTopBar().onBypass (true);
+    EXPECT_EQ (parameter (ParamIds::bypass), 1.0f);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit Bypass");
+
+    ASSERT_TRUE (processor.undoHistory().undo());
+    e.refreshFromModel();
+    EXPECT_EQ (parameter (ParamIds::bypass), 0.0f);
+    EXPECT_FALSE (e.getTopBar().isBypassed());
+
+    setParameter (ParamIds::bypass, 1.0f);
+    EXPECT_TRUE (e.getTopBar().isBypassed());
+}
+
+TEST_F (EditorTest, UnsavedModifiedSlotShowsInTheTopBar)
+{
+    auto& e = openEditor();
+    setParameter (ParamIds::mix, 0.5f);
+    processor.state().applyPendingPresetModification();
+    e.updatePresetLabel();
+    EXPECT_EQ (e.getTopBar().getPresetText(), "(unsaved)*");
+}
+
+// On screen: the GL context comes up, draws frames without GL errors and goes away again.
+TEST_F (EditorTest, OpensOnScreenAndDrawsWithoutGlErrorsRepeatedly)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto& e = openEditor();
+        e.addToDesktop (0);
+        e.setVisible (true);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (e.renderPassForTests().framesRendered() < 3 && juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
+        {
+            test::pumpMessages();
+            juce::Thread::sleep (5);
+        }
+        EXPECT_GE (e.renderPassForTests().framesRendered(), 3);
+        EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
+        closeEditor();
+    }
+}
+} // namespace
+} // namespace tessival

@@ -1,0 +1,195 @@
+// tessival-shot: opens the editor in a real window, lets it draw, and writes a PNG of exactly the
+// window's content. Without a display it brings its own Xvfb with software OpenGL.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "MessagePump.h"
+#include "PrivateDisplay.h"
+#include "ScreenGrab.h"
+#include "processor/TessivalAudioProcessor.h"
+#include "render/DemoSignal.h"
+#include "ui/TessivalAudioProcessorEditor.h"
+
+namespace tessival::shot
+{
+namespace
+{
+constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
+                       "                     [--preset FILE] [--audio none|demo] [--frames N] -o OUT.png\n";
+
+struct Options
+{
+    int uiPreset = 1;
+    bool showParams = true;
+    juce::AudioChannelSet layout = juce::AudioChannelSet::stereo();
+    juce::File preset;
+    bool demoAudio = false;
+    int frames = 8;
+    juce::File output;
+};
+
+std::optional<Options> parseOptions (const juce::StringArray& args)
+{
+    Options options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& flag = args[i];
+        if (i + 1 >= args.size())
+            return std::nullopt;
+        const auto value = args[++i];
+
+        if (flag == "--size")
+        {
+            options.uiPreset = juce::StringArray { "S", "M", "L", "XL" }.indexOf (value);
+            if (options.uiPreset < 0)
+                return std::nullopt;
+        }
+        else if (flag == "--params" && (value == "on" || value == "off"))
+            options.showParams = value == "on";
+        else if (flag == "--layout" && value == "mono")
+            options.layout = juce::AudioChannelSet::mono();
+        else if (flag == "--layout" && value == "stereo")
+            options.layout = juce::AudioChannelSet::stereo();
+        else if (flag == "--layout" && value == "5.1")
+            options.layout = juce::AudioChannelSet::create5point1();
+        else if (flag == "--preset")
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (flag == "--audio" && (value == "none" || value == "demo"))
+            options.demoAudio = value == "demo";
+        else if (flag == "--frames" && value.containsOnly ("0123456789") && value.getIntValue() > 0)
+            options.frames = value.getIntValue();
+        else if (flag == "-o")
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else
+            return std::nullopt;
+    }
+    if (options.output == juce::File())
+        return std::nullopt;
+    return options;
+}
+
+// Feeds the demo signal in real-time sized blocks, looping, as a host's audio thread would.
+class DemoPlayer
+{
+public:
+    explicit DemoPlayer (TessivalAudioProcessor& p)
+        : processor (p),
+          signal (render::makeDemoSignal()),
+          block (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize)
+    {
+    }
+
+    void playUntil (double nowMs)
+    {
+        while (playedMs < nowMs)
+        {
+            block.clear();
+            for (int ch = 0; ch < processor.getMainBusNumInputChannels(); ++ch)
+                block.copyFrom (ch, 0, signal, ch % signal.getNumChannels(), position, blockSize);
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+            position = (position + blockSize) % (signal.getNumSamples() - blockSize);
+            playedMs += 1000.0 * blockSize / render::demoSampleRate;
+        }
+    }
+
+    static constexpr int blockSize = 512;
+
+private:
+    TessivalAudioProcessor& processor;
+    juce::AudioBuffer<float> signal;
+    juce::AudioBuffer<float> block;
+    int position = 0;
+    double playedMs = 0.0;
+};
+
+int run (const Options& options)
+{
+    TessivalAudioProcessor processor;
+    auto layout = processor.getBusesLayout();
+    layout.getChannelSet (true, 0) = options.layout;
+    layout.getChannelSet (false, 0) = options.layout;
+    if (! processor.setBusesLayout (layout))
+    {
+        std::fprintf (stderr, "tessival-shot: the layout was refused\n");
+        return 1;
+    }
+    processor.prepareToPlay (render::demoSampleRate, DemoPlayer::blockSize);
+
+    if (options.preset != juce::File() && ! processor.presets().loadPresetFile (options.preset.getFullPathName()))
+    {
+        std::fprintf (stderr, "tessival-shot: cannot load preset %s\n", options.preset.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    processor.state().setUiPreset (options.uiPreset);
+    processor.state().setUiShowParams (options.showParams);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* tessivalEditor = dynamic_cast<TessivalAudioProcessorEditor*> (editor.get());
+    if (tessivalEditor == nullptr)
+        return 1;
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    DemoPlayer player (processor);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounterHiRes() - start; };
+    // A few frames after the window settled; software GL is slow, so wait for frames, not time.
+    while (elapsed() < 20000.0 && (tessivalEditor->renderPassForTests().framesRendered() < options.frames || elapsed() < 300.0))
+    {
+        test::pumpMessages();
+        if (options.demoAudio)
+            player.playUntil (elapsed());
+        juce::Thread::sleep (5);
+    }
+    test::pumpMessages();
+
+    const auto image = grabScreenArea (editor->getScreenBounds());
+    const auto glErrors = tessivalEditor->renderPassForTests().glErrors();
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+
+    if (! image.isValid())
+    {
+        std::fprintf (stderr, "tessival-shot: cannot read the screen\n");
+        return 1;
+    }
+    options.output.deleteFile();
+    juce::FileOutputStream stream (options.output);
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    {
+        std::fprintf (stderr, "tessival-shot: cannot write %s\n", options.output.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    std::printf ("%s: %d x %d, GL errors: %d\n", options.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(), glErrors);
+    return glErrors == 0 ? 0 : 1;
+}
+} // namespace
+} // namespace tessival::shot
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto options = tessival::shot::parseOptions (args);
+    if (! options)
+    {
+        std::fputs (tessival::shot::usage, stderr);
+        return 2;
+    }
+
+    tessival::shot::PrivateDisplay display;
+    if (! display.isReady())
+        return 1;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    return tessival::shot::run (*options);
+}
