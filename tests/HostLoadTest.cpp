@@ -1,4 +1,6 @@
 // The built VST3 and LV2 bundles, loaded through JUCE's hosting code the way a DAW loads them.
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
@@ -203,6 +205,49 @@ TEST_P (HostLoad, ProcessingAllocatesNothingOnTheAudioThread)
         allocations += count.allocations();
     }
     EXPECT_EQ (allocations, 0u);
+}
+
+// The host opens and closes the plug-in's window many times in a session; each time the editor
+// must come up at its size, draw, and leave nothing behind, while audio keeps running.
+TEST_P (HostLoad, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    plugin().prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin().getTotalNumInputChannels(), plugin().getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const auto openAndClose = [&]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin().createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1025);
+        EXPECT_EQ (editor->getHeight(), 705);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - start < 400.0)
+        {
+            fillWithNoise (buffer, random);
+            plugin().processBlock (buffer, midi);
+            pumpMessages();
+            juce::Thread::sleep (10);
+        }
+        plugin().editorBeingDeleted (editor.get());
+        editor.reset();
+        pumpMessages();
+    };
+
+    // The first round settles the framework's and the GL driver's one-time allocations.
+    openAndClose();
+    const auto heapBefore = mallinfo2().uordblks;
+    for (int round = 0; round < 4; ++round)
+        openAndClose();
+    const auto heapAfter = mallinfo2().uordblks;
+    EXPECT_LT (heapAfter, heapBefore + 256 * 1024) << "heap grew by " << (heapAfter - heapBefore) << " bytes over four editors";
+
+    fillWithNoise (buffer, random);
+    plugin().processBlock (buffer, midi);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        EXPECT_TRUE (std::isfinite (buffer.getMagnitude (ch, 0, buffer.getNumSamples())));
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, HostLoad, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),

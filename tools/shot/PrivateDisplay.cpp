@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,9 @@ void PrivateDisplay::startWindowManager()
     windowManager = fork();
     if (windowManager == 0)
     {
+        // Its complaints about missing desktop menus are of no interest here.
+        if (const auto quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
+            dup2 (quiet, STDERR_FILENO);
         execlp ("openbox", "openbox", "--sm-disable", static_cast<char*> (nullptr));
         _exit (127);
     }
