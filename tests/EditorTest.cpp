@@ -5,6 +5,7 @@
 #include "SyntheticMouse.h"
 #include "processor/ParameterIds.h"
 #include "ui/TessivalAudioProcessorEditor.h"
+#include "ui/UiSizeCalloutContent.h"
 
 namespace tessival
 {
@@ -280,6 +281,80 @@ TEST_F (EditorTest, UnsavedModifiedSlotShowsInTheTopBar)
     processor.state().applyPendingPresetModification();
     e.updatePresetLabel();
     EXPECT_EQ (e.getTopBar().getPresetText(), "(unsaved)*");
+}
+
+void letTimersRun (double ms)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - start < ms)
+    {
+        test::pumpMessages();
+        juce::Thread::sleep (5);
+    }
+    test::pumpMessages();
+}
+
+TEST_F (EditorTest, PressingTheDotOfADisabledCurveEnablesIt)
+{
+    auto& e = openEditor();
+    processor.curveEnableMask = 7 & ~2;
+    letTimersRun (60.0);
+    const auto& selector = e.getCurveSelector();
+    ASSERT_TRUE (selector.getDots().visible) << "a disabled curve keeps the dots up";
+    EXPECT_EQ (selector.getDots().opacity, 1.0f);
+
+    const auto bounds = selector.getBounds();
+    const auto inner = bounds.getWidth() - 2.0f * selector.getInset();
+    test::SyntheticMouse mouse (e);
+    mouse.press (bounds.getX() + selector.getInset() + inner / 3.0f * 1.5f, bounds.getY() - 10.0f);
+    mouse.release();
+    EXPECT_EQ (processor.curveEnableMask.load(), 7);
+    EXPECT_EQ (e.getSelectedCurve(), 0) << "a dot press does not select";
+}
+
+TEST_F (EditorTest, SelectorPressChoosesTheCurveUnderThePointer)
+{
+    auto& e = openEditor();
+    const auto bounds = e.getCurveSelector().getBounds();
+    test::SyntheticMouse mouse (e);
+    mouse.press (bounds.getRight() - 10.0f, bounds.getCentreY());
+    mouse.release();
+    EXPECT_EQ (e.getSelectedCurve(), 2);
+    EXPECT_TRUE (e.curveEditor (2).isVisible());
+}
+
+TEST_F (EditorTest, SizeButtonOpensTheCalloutOnlyForAClickInsideIt)
+{
+    auto& e = openEditor();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    const auto button = e.currentLayout().uiSizeButton.toFloat();
+    test::SyntheticMouse mouse (e);
+
+    mouse.press (button.getCentreX(), button.getCentreY());
+    mouse.dragTo (button.getX() - 30.0f, button.getCentreY());
+    mouse.release();
+    EXPECT_EQ (e.getUiSizeCallout(), nullptr);
+
+    mouse.click (button.getCentreX(), button.getCentreY());
+    ASSERT_NE (e.getUiSizeCallout(), nullptr);
+
+    // Two sizes in quick succession: the window follows and the call-out stays open.
+    auto* content = dynamic_cast<UiSizeCalloutContent*> (e.getUiSizeCallout()->getChildComponent (0));
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getPicker().getSelectedIndex(), 1);
+    content->getPicker().select (2, true);
+    letTimersRun (50.0);
+    if (auto* box = e.getUiSizeCallout())
+        dynamic_cast<UiSizeCalloutContent&> (*box->getChildComponent (0)).getPicker().select (3, true);
+    letTimersRun (250.0);
+    EXPECT_EQ (e.getWidth(), 1375);
+    EXPECT_EQ (e.getHeight(), 1060);
+    EXPECT_NE (e.getUiSizeCallout(), nullptr);
+    EXPECT_EQ (processor.state().getUiPreset(), 3);
+
+    mouse.click (e.currentLayout().uiSizeButton.toFloat().getCentreX(), e.currentLayout().uiSizeButton.toFloat().getCentreY());
+    EXPECT_EQ (e.getUiSizeCallout(), nullptr);
 }
 
 // On screen: the GL context comes up, draws frames without GL errors and goes away again.

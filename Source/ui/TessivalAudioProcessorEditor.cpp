@@ -529,10 +529,13 @@ void TessivalAudioProcessorEditor::resized()
     physicalPixelScale = findPhysicalPixelScale();
     input.physicalPixelScale = physicalPixelScale;
 
+    const auto previousSelector = layout.curveSelector;
     layout = computeEditorLayout (input);
     applyLayoutToComponents();
     stackControls();
     publishFrameState();
+    if (layout.curveSelector != previousSelector)
+        hoverCurveSelector (lastMousePosition);
 }
 
 void TessivalAudioProcessorEditor::applyLayoutToComponents()
@@ -614,6 +617,12 @@ void TessivalAudioProcessorEditor::timerCallback()
         const auto text = (db >= 0.0f ? "+" : "") + juce::String (db, 1) + " dB";
         if (gainCompLabel.getText() != text)
             gainCompLabel.setText (text, juce::dontSendNotification);
+    }
+
+    if (selectorDots.tick (allCurvesEnabled(), multiChannelInput, nowMs()))
+    {
+        updateCurveSelectorState();
+        repaint();
     }
 }
 
@@ -718,24 +727,54 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
     }
     publishFrameState();
     repaint();
+
+    keepSelectorDotsVisible();
+    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (self != nullptr)
+            self->keepSelectorDotsVisible();
+    });
 }
 
-void TessivalAudioProcessorEditor::updateCurveSelectorState()
+void TessivalAudioProcessorEditor::updateCurveSelectorState() { curveSelector.setDots (selectorDots.dotsFor (processor.curveEnableMask.load())); }
+
+void TessivalAudioProcessorEditor::hoverCurveSelector (juce::Point<float> position)
 {
-    const auto mask = processor.curveEnableMask.load();
-    const auto allOn = (mask & 7) == 7;
-    GlSegmentedControl::Dots dots;
-    dots.visible = ! allOn;
-    dots.opacity = allOn ? 0.0f : 1.0f;
-    for (std::size_t i = 0; i < dots.on.size(); ++i)
-        dots.on[i] = (mask & (1 << i)) != 0;
-    curveSelector.setDots (dots);
+    lastMousePosition = position;
+    const CurveSelectorDots::Pointer pointer { position, curveSelector.contains (position), curveSelector.dotAt (position) };
+    if (selectorDots.hover (pointer, allCurvesEnabled(), multiChannelInput, nowMs()))
+    {
+        updateCurveSelectorState();
+        repaint();
+    }
+}
+
+void TessivalAudioProcessorEditor::keepSelectorDotsVisible()
+{
+    if (! multiChannelInput)
+        return;
+
+    const auto position = getMouseXYRelative().toFloat();
+    lastMousePosition = position;
+    const auto shown = curveSelector.getDots().visible && curveSelector.getDots().opacity > CurveSelectorDots::opacityStep;
+    if (! curveSelector.contains (position)
+        || (allCurvesEnabled() && ! selectorDots.isRevealed() && selectorDots.currentOpacity() <= CurveSelectorDots::opacityStep && ! shown))
+    {
+        hoverCurveSelector (position);
+        return;
+    }
+    selectorDots.keepRevealed();
+    updateCurveSelectorState();
+    repaint();
 }
 
 //==============================================================================
 void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
-    const auto hovered = layout.uiSizeButton.toFloat().contains (e.getEventRelativeTo (this).position);
+    const auto position = e.getEventRelativeTo (this).position;
+    hoverCurveSelector (position);
+    const auto hovered = layout.uiSizeButton.toFloat().contains (position);
     if (hovered != uiSizeButtonHovered)
     {
         uiSizeButtonHovered = hovered;
@@ -744,14 +783,25 @@ void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 {
+    if (multiChannelInput && curveSelector.contains (e.getEventRelativeTo (this).position))
+    {
+        keepSelectorDotsVisible();
+    }
+    else
+    {
+        selectorDots.clearHoveredDot();
+        if (! allCurvesEnabled() || selectorDots.startFadeOut (true, nowMs()))
+            updateCurveSelectorState();
+    }
+
     if (uiSizeButtonHovered)
     {
         uiSizeButtonHovered = false;
         publishFrameState();
-        repaint();
     }
+    repaint();
 }
 
 void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
@@ -782,6 +832,7 @@ void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
             while (! processor.curveEnableMask.compare_exchange_weak (expected, enable ? (expected | bit) : (expected & ~bit)))
             {
             }
+            selectorDots.revealFully();
             updateCurveSelectorState();
             repaint();
             return;

@@ -12,6 +12,7 @@
 #include "ui/BypassButton.h"
 #include "ui/ClickableLabel.h"
 #include "ui/CurveEditor.h"
+#include "ui/CurveSelectorDots.h"
 #include "ui/EditorLayout.h"
 #include "ui/EditorSettings.h"
 #include "ui/GLRegion.h"
@@ -116,7 +117,10 @@ private:
     float findPhysicalPixelScale() const;
     void publishFrameState();
 
+    bool allCurvesEnabled() const noexcept { return (processor.curveEnableMask.load() & 7) == 7; }
     void updateCurveSelectorState();
+    void hoverCurveSelector (juce::Point<float> position);
+    void keepSelectorDotsVisible();
     void toggleUiSizeCallout();
     void scheduleUiSizeChange (int preset, bool showParamsNow);
     void handleBypassParameter (float value);
@@ -153,6 +157,8 @@ private:
     GlSegmentedControl curveSelector;
     bool uiSizeButtonHovered = false, uiSizeButtonPressed = false;
     bool selectorDragging = false;
+    CurveSelectorDots selectorDots;
+    juce::Point<float> lastMousePosition;
     TopBarComponent topBar;
     std::array<UiPanel, numPanels> panels;
     bool multiChannelInput = false, outputHasCentre = false, outputHasLfe = false;
