@@ -30,13 +30,10 @@ void EditorRenderPass::contextClosing()
     iconNeedsRebuild = true;
 }
 
-bool EditorRenderPass::wantsRelayout (float renderScale, const EditorFrameState& state) noexcept
+bool EditorRenderPass::wantsRelayout (float renderScale, const EditorFrameState& state) const noexcept
 {
-    if (renderScale <= 1.01f || std::abs (renderScale - state.physicalPixelScale) <= 0.01f
-        || std::abs (renderScale - lastRequestedScale) <= 0.01f)
-        return false;
-    lastRequestedScale = renderScale;
-    return true;
+    return renderScale > 1.01f && std::abs (renderScale - state.physicalPixelScale) > 0.01f
+           && std::abs (renderScale - lastRequestedScale) > 0.01f;
 }
 
 // The ring must keep moving while the editor is open, or the audio thread starts dropping frames.

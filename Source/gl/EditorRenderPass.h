@@ -43,8 +43,9 @@ public:
     void render (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl& curveSelector);
     void contextClosing();
 
-    // True once per new display scale above 1 that the layout has not seen yet.
-    bool wantsRelayout (float renderScale, const EditorFrameState&) noexcept;
+    // A display scale above 1 that the layout has not seen and no request has asked for yet.
+    bool wantsRelayout (float renderScale, const EditorFrameState&) const noexcept;
+    void relayoutRequested (float renderScale) noexcept { lastRequestedScale = renderScale; }
 
     // Read by tests and tools from any thread.
     int framesRendered() const noexcept { return frames.load(); }

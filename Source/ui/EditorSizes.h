@@ -17,6 +17,7 @@ struct EditorSize
 inline constexpr int numUiPresets = 4;
 inline constexpr int defaultUiPreset = 1;
 
+inline constexpr bool isValidUiPreset (int preset) noexcept { return preset >= 0 && preset < numUiPresets; }
 inline constexpr int clampUiPreset (int preset) noexcept { return std::clamp (preset, 0, numUiPresets - 1); }
 
 inline constexpr EditorSize editorSizeFor (int preset, bool showParams, int outputChannels) noexcept

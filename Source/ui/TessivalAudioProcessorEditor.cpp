@@ -123,7 +123,6 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
     setWantsKeyboardFocus (true);
-    addMouseListener (this, true);
 
     // 2
     addAndMakeVisible (topBar);
@@ -199,8 +198,11 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
 
     // 17
     applyUiPreset (initialChoice.uiPreset, initialChoice.showParams, false);
-    processor.state().setUiPreset (initialChoice.uiPreset);
-    processor.state().setUiShowParams (initialChoice.showParams);
+    if (! isValidUiPreset (processor.state().getUiPreset()))
+    {
+        processor.state().setUiPreset (initialChoice.uiPreset);
+        processor.state().setUiShowParams (initialChoice.showParams);
+    }
 
     // 18
     processor.parameters.state.addListener (this);
@@ -227,6 +229,14 @@ TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
     openGLContext.detach();
 }
 
+void TessivalAudioProcessorEditor::addCaption (juce::Label& caption, const juce::String& text)
+{
+    caption.setText (text, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::left);
+    caption.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
+    addAndMakeVisible (caption);
+}
+
 void TessivalAudioProcessorEditor::createValueControls()
 {
     for (std::size_t i = 0; i < valueControlSpecs.size(); ++i)
@@ -237,13 +247,10 @@ void TessivalAudioProcessorEditor::createValueControls()
         if (spec.text != nullptr)
             control.slider->setFormatter (spec.text);
         control.slider->setPixelsPerFullRange (500.0f);
-        control.slider->setColour (juce::Label::textColourId, juce::Colour (0xccffffff));
+        control.slider->setTextColours (juce::Colour (0xccffffff), juce::Colour (0xebffffff));
         addAndMakeVisible (*control.slider);
 
-        control.caption.setText (spec.caption, juce::dontSendNotification);
-        control.caption.setJustificationType (juce::Justification::left);
-        control.caption.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
-        addAndMakeVisible (control.caption);
+        addCaption (control.caption, spec.caption);
     }
 }
 
@@ -312,18 +319,12 @@ void TessivalAudioProcessorEditor::createPickers()
             entry.attachment = std::make_unique<IOSPicker::Attachment> (entry.picker, processor.parameters, spec.parameterId);
 
         if (spec.captionSlot != C::count)
-        {
-            entry.caption.setText (spec.caption, juce::dontSendNotification);
-            entry.caption.setJustificationType (juce::Justification::left);
-            entry.caption.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
-            addAndMakeVisible (entry.caption);
-        }
+            addCaption (entry.caption, spec.caption);
     }
 
     pickers[scSourcePicker].picker.onChange = [this] (int index)
     {
-        toggles[centerToggle].button.setEnabled (index != 1);
-        toggles[lfeToggle].button.setEnabled (index != 1);
+        applySidechainSource (index == 1);
         repaint();
     };
 }
@@ -442,17 +443,8 @@ void TessivalAudioProcessorEditor::updateSidechainControls (bool forceLayout)
         }
     }
 
-    const auto internal = ! isExternalSidechain();
-    for (auto index : { centerToggle, lfeToggle })
-    {
-        auto& button = toggles[(std::size_t) index].button;
-        if (button.isEnabled() != internal)
-        {
-            button.setEnabled (internal);
-            changed = true;
-        }
-        button.setTooltip (internal ? toggleSpecs[(std::size_t) index].tooltip : sidechainToggleDisabledTip);
-    }
+    if (applySidechainSource (isExternalSidechain()))
+        changed = true;
 
     updateEditorSize();
     if (forceLayout || changed)
@@ -460,6 +452,25 @@ void TessivalAudioProcessorEditor::updateSidechainControls (bool forceLayout)
         resized();
         repaint();
     }
+    publishFrameState();
+}
+
+// The channel toggles only mean something for the internal detector.
+bool TessivalAudioProcessorEditor::applySidechainSource (bool external)
+{
+    externalSidechainShown = external;
+    bool changed = false;
+    for (auto index : { centerToggle, lfeToggle })
+    {
+        auto& button = toggles[(std::size_t) index].button;
+        if (button.isEnabled() == external)
+        {
+            button.setEnabled (! external);
+            changed = true;
+        }
+        button.setTooltip (external ? sidechainToggleDisabledTip : toggleSpecs[(std::size_t) index].tooltip);
+    }
+    return changed;
 }
 
 void TessivalAudioProcessorEditor::updateEditorSize()
@@ -490,7 +501,7 @@ EditorSettings::Choice TessivalAudioProcessorEditor::initialUiChoice() const
 {
     const auto& state = processor.state();
     const auto stored = state.getUiPreset();
-    if (stored >= 0 && stored < numUiPresets)
+    if (isValidUiPreset (stored))
         return { stored, state.getUiShowParams() };
     return settingsFile.readDefaults();
 }
@@ -565,7 +576,6 @@ void TessivalAudioProcessorEditor::stackControls()
 {
     for (auto& editor : curveEditors)
         editor.toBack();
-    glRegion.toBack();
     for (auto& panel : panels)
         panel.toFront (false);
     for (int i = 0; i < numPanelControls; ++i)
@@ -604,7 +614,8 @@ void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
 //==============================================================================
 void TessivalAudioProcessorEditor::timerCallback()
 {
-    if (readChannelLayout())
+    // Undo, A/B, presets and automation move the sidechain source without the picker's callback.
+    if (readChannelLayout() || isExternalSidechain() != externalSidechainShown)
         updateSidechainControls (false);
 
     const auto showGainComp = showParams && isAutoGainOn();
@@ -628,12 +639,11 @@ void TessivalAudioProcessorEditor::timerCallback()
 
 void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
-    if (property == juce::Identifier ("curveRev"))
+        if (property == juce::Identifier ("curveRev"))
     {
         if (curveRefreshPending.exchange (true))
             return;
-        juce::MessageManager::callAsync ([self]
+        juce::MessageManager::callAsync ([self = safeThis]
         {
             if (self == nullptr)
                 return;
@@ -645,7 +655,7 @@ void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, c
     else if (property == juce::Identifier ("compareActive"))
     {
         const auto slot = processor.state().activeSlot();
-        juce::MessageManager::callAsync ([self, slot]
+        juce::MessageManager::callAsync ([self = safeThis, slot]
         {
             if (self == nullptr)
                 return;
@@ -677,7 +687,10 @@ void TessivalAudioProcessorEditor::handleBypassParameter (float value)
 {
     const auto bypassed = value > 0.5f;
     if (topBar.isBypassed() != bypassed)
+    {
         topBar.setBypassed (bypassed);
+        repaint(); // the background's top colour follows bypass
+    }
 }
 
 void TessivalAudioProcessorEditor::setBypassFromButton (bool bypassed)
@@ -729,8 +742,7 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
     repaint();
 
     keepSelectorDotsVisible();
-    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
-    juce::MessageManager::callAsync ([self]
+        juce::MessageManager::callAsync ([self = safeThis]
     {
         if (self != nullptr)
             self->keepSelectorDotsVisible();
@@ -806,7 +818,9 @@ void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 
 void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    // A click into an open value field belongs to that field: taking the focus would close it.
+    if (dynamic_cast<juce::TextEditor*> (e.eventComponent) == nullptr && e.eventComponent->findParentComponentOfClass<juce::TextEditor>() == nullptr)
+        grabKeyboardFocus();
 
     for (auto index : { autoGainToggle, midToSideToggle, centerToggle, lfeToggle, asymToggle })
     {
@@ -865,8 +879,7 @@ void TessivalAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
     {
         pendingToggleEdit = false;
         pendingToggleEditName.clear();
-        juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
-        juce::MessageManager::callAsync ([self]
+        juce::MessageManager::callAsync ([self = safeThis]
         {
             if (self == nullptr)
                 return;
@@ -960,40 +973,42 @@ void TessivalAudioProcessorEditor::toggleUiSizeCallout()
     content->setScale (u);
     content->setSize (juce::roundToInt (220.0f * u), juce::roundToInt (120.0f * u));
 
-    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
-    content->onPresetChosen = [self] (int index)
+    // Each change carries only what it changes; the other half is read when it is applied.
+    content->onPresetChosen = [self = safeThis] (int index)
     {
         if (self != nullptr)
-            self->scheduleUiSizeChange (juce::jlimit (0, 3, index), self->showParams);
+            self->scheduleUiSizeChange (juce::jlimit (0, 3, index), std::nullopt);
     };
-    content->onShowParamsChanged = [self] (bool show)
+    content->onShowParamsChanged = [self = safeThis] (bool show)
     {
         if (self != nullptr)
-            self->scheduleUiSizeChange (self->uiPresetIndex, show);
+            self->scheduleUiSizeChange (std::nullopt, show);
     };
 
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), target, nullptr);
     box.setLookAndFeel (&lookAndFeel);
     box.setArrowSize (12.0f);
+    // Placed again: the box placed itself before it had our arrow size and look.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (target))
+        box.updatePosition (target, display->userArea);
     box.setDismissalMouseClicksAreAlwaysConsumed (true);
     box.setAlwaysOnTop (true);
     box.toFront (true);
     uiSizeCallout = &box;
 }
 
-void TessivalAudioProcessorEditor::scheduleUiSizeChange (int preset, bool showParamsNow)
+void TessivalAudioProcessorEditor::scheduleUiSizeChange (std::optional<int> preset, std::optional<bool> showParamsNow)
 {
     const auto now = nowMs();
     lastUiSizeChangeMs = now;
     const auto token = ++uiSizeRequestToken;
     calloutKeepOpenUntilMs = now + 2000.0;
 
-    juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
-    juce::MessageManager::callAsync ([self, preset, showParamsNow, token]
+    juce::MessageManager::callAsync ([self = safeThis, preset, showParamsNow, token]
     {
         if (self == nullptr)
             return;
-        self->applyUiPreset (preset, showParamsNow, true);
+        self->applyUiPreset (preset.value_or (self->uiPresetIndex), showParamsNow.value_or (self->showParams), true);
         juce::Timer::callAfterDelay (120, [self, token]
         {
             if (self == nullptr || token != self->uiSizeRequestToken || nowMs() - self->lastUiSizeChangeMs > 400.0)
@@ -1026,8 +1041,8 @@ void TessivalAudioProcessorEditor::renderOpenGL()
     const auto scale = (float) openGLContext.getRenderingScale();
     if (renderPass.wantsRelayout (scale, state) && ! relayoutPending.exchange (true))
     {
-        juce::Component::SafePointer<TessivalAudioProcessorEditor> self (this);
-        juce::MessageManager::callAsync ([self]
+        renderPass.relayoutRequested (scale);
+        juce::MessageManager::callAsync ([self = safeThis]
         {
             if (self == nullptr)
                 return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
@@ -10,6 +11,7 @@
 #include "gl/EditorRenderPass.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "ui/BypassButton.h"
+#include "ui/ChildMouseRelay.h"
 #include "ui/ClickableLabel.h"
 #include "ui/CurveEditor.h"
 #include "ui/CurveSelectorDots.h"
@@ -99,6 +101,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    void addCaption (juce::Label& caption, const juce::String& text);
     void createValueControls();
     void createToggles();
     void createGainMatchRows();
@@ -122,13 +125,16 @@ private:
     void hoverCurveSelector (juce::Point<float> position);
     void keepSelectorDotsVisible();
     void toggleUiSizeCallout();
-    void scheduleUiSizeChange (int preset, bool showParamsNow);
+    void scheduleUiSizeChange (std::optional<int> preset, std::optional<bool> showParamsNow);
+    bool applySidechainSource (bool external);
     void handleBypassParameter (float value);
     void setBypassFromButton (bool bypassed);
     void switchAB (int target);
     void copyAB();
     void dismissUiSizeCallout();
 
+    // Made on the message thread at construction: posted calls copy it from any thread.
+    const juce::Component::SafePointer<TessivalAudioProcessorEditor> safeThis { this };
     TessivalAudioProcessor& processor;
     PluginLookAndFeel lookAndFeel;
     int selectedCurve = 0;
@@ -162,6 +168,7 @@ private:
     TopBarComponent topBar;
     std::array<UiPanel, numPanels> panels;
     bool multiChannelInput = false, outputHasCentre = false, outputHasLfe = false;
+    bool externalSidechainShown = false;
     ClickableLabel aboutLink;
     juce::Component::SafePointer<juce::CallOutBox> uiSizeCallout;
     EditorSettings settingsFile;
@@ -171,8 +178,8 @@ private:
     int uiSizeRequestToken = 0;
     std::atomic<bool> curveRefreshPending { false };
     EditorLayout layout;
+    ChildMouseRelay childMouse { *this, *this };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (TessivalAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessorEditor)
 };
 } // namespace tessival

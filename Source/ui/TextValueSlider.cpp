@@ -2,12 +2,6 @@
 
 namespace tessival
 {
-namespace
-{
-const juce::Colour restingText { 0xb8ffffff };
-const juce::Colour hoveredText { 0xebffffff };
-} // namespace
-
 TextValueSlider::TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
                                   int decimals, const juce::String& suffix)
     : parameter (state.getParameter (parameterID)), valueText (decimals, suffix)
@@ -26,6 +20,13 @@ void TextValueSlider::setFormatter (ValueText::Formatter formatter)
 {
     valueText.setFormatter (std::move (formatter));
     refreshText();
+}
+
+void TextValueSlider::setTextColours (juce::Colour resting, juce::Colour hovered)
+{
+    restingText = resting;
+    hoveredText = hovered;
+    setColour (juce::Label::textColourId, isMouseOver() ? hoveredText : restingText);
 }
 
 void TextValueSlider::setPixelsPerFullRange (float pixels)

@@ -21,6 +21,8 @@ public:
     void setFormatter (ValueText::Formatter formatter);
     // Vertical distance that sweeps the whole normalised range.
     void setPixelsPerFullRange (float pixels);
+    // Text colour at rest and under the pointer.
+    void setTextColours (juce::Colour resting, juce::Colour hovered);
 
     // Around each edit from the mouse or the keyboard, for undo transactions.
     std::function<void()> onDragStart, onDragEnd;
@@ -48,6 +50,7 @@ private:
     float dragStartY = 0.0f, dragStartValue = 0.0f;
     bool moved = false;
     float pixelsPerFullRange = 300.0f;
+    juce::Colour restingText { 0xb8ffffff }, hoveredText { 0xebffffff };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextValueSlider)
 };
