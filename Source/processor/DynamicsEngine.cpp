@@ -9,14 +9,26 @@ namespace
 constexpr double unpairedWeight = 0.707;
 constexpr double linkedShare = 0.8;
 
-// Peak/RMS blend of one detector value with its running mean square.
-inline double detectorLevel (double v, double& meanSquare, const StageSettings& s) noexcept
+// The running mean square of a detector signal, kept only while the RMS blend is active.
+inline void updateMeanSquare (double v, double& meanSquare, const StageSettings& s) noexcept
+{
+    if (s.rmsActive)
+        meanSquare = s.rmsCoeff * meanSquare + (1.0 - s.rmsCoeff) * v * v;
+}
+
+// Peak/RMS blend of one detector value with its (already updated) mean square.
+inline double blendedPeakAndRms (double v, double meanSquare, const StageSettings& s) noexcept
 {
     if (! s.rmsActive)
         return std::abs (v);
 
-    meanSquare = s.rmsCoeff * meanSquare + (1.0 - s.rmsCoeff) * v * v;
     return (1.0 - s.rmsBlend) * std::abs (v) + s.rmsBlend * std::sqrt (meanSquare + 1e-20);
+}
+
+inline double detectorLevel (double v, double& meanSquare, const StageSettings& s) noexcept
+{
+    updateMeanSquare (v, meanSquare, s);
+    return blendedPeakAndRms (v, meanSquare, s);
 }
 
 // Detection treats a non-finite sample as silence, so the next finite block finds clean state.
@@ -151,123 +163,207 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
     auto& rate = rates[(std::size_t) s.rateIndex];
     auto& lowCutBank = s.external ? rate.sidechainLowCut : rate.mainLowCut;
     const auto bothSides = numChannels >= 2;
-    const auto needChannelLevels = s.rmsActive || s.link > 0.0;
 
     const float* const* in = detector.getArrayOfReadPointers();
     float* const* out = main.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    StereoChunk chunk {};
+    for (chunk.start = 0; chunk.start < numSamples; chunk.start += chunkLength)
     {
+        chunk.length = std::min (chunkLength, numSamples - chunk.start);
+        detect (in, numDetector, s, rate, lowCutBank, chunk);
+        follow (chunk, bothSides, s);
+        computeGains (chunk, bothSides, s);
+        takeStereoFrames (feed, chunk, s);
+        applyStereoGains (out, numChannels, chunk, s);
+    }
+}
+
+void DynamicsEngine::detect (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
+                             std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept
+{
+    const auto numFiltered = s.lowCutOn ? std::min (numDetector, (int) lowCut.size()) : 0;
+    // The loudest channel only matters when linked; the channels' mean squares run regardless.
+    const auto linked = s.link > 0.0;
+
+    for (int i = 0; i < chunk.length; ++i)
+    {
+        const auto sample = chunk.start + i;
         double b = 0.0, a = 0.0, loudest = 0.0;
         for (int j = 0; j < numDetector; ++j)
         {
-            auto v = finiteOrSilence (s.detectorGain * in[j][i]);
-            if (s.lowCutOn && j < (int) lowCutBank.size())
-                v = lowCutBank[(std::size_t) j].process (v);
+            auto v = finiteOrSilence (s.detectorGain * in[j][sample]);
+            if (j < numFiltered)
+                v = lowCut[(std::size_t) j].process (v);
 
             b += weightB[(std::size_t) j] * v;
             a += weightA[(std::size_t) j] * v;
 
-            if (needChannelLevels)
-            {
-                const auto level = detectorLevel (v, rate.channelRms[(std::size_t) j], s);
-                if (counted[(std::size_t) j])
-                    loudest = std::max (loudest, level);
-            }
+            auto& meanSquare = rate.channelRms[(std::size_t) j];
+            updateMeanSquare (v, meanSquare, s);
+            if (linked && counted[(std::size_t) j])
+                loudest = std::max (loudest, blendedPeakAndRms (v, meanSquare, s));
         }
 
         const auto c0 = detectorLevel (b, rate.rmsB, s);
         const auto c1 = detectorLevel (a, rate.rmsA, s);
-        const auto level0 = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
-        const auto level1 = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
+        chunk.signal[0][(std::size_t) i] = b;
+        chunk.signal[1][(std::size_t) i] = a;
+        chunk.level[0][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
+        chunk.level[1][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
+    }
 
-        StereoGains g;
+    if (s.timing.anyInDb())
+        for (auto side : { 0, 1 })
+            for (int i = 0; i < chunk.length; ++i)
+                chunk.levelDb[(std::size_t) side][(std::size_t) i] = levelToDb (chunk.level[(std::size_t) side][(std::size_t) i]);
+}
+
+void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
+{
+    const auto sides = bothSides ? 2 : 1;
+    const auto w = s.release2Weight;
+
+    for (int side = 0; side < sides; ++side)
+    {
+        const auto k = (std::size_t) side;
+        const auto& level = chunk.level[k];
+        const auto& levelDb = chunk.levelDb[k];
+
         if (! s.asymmetric)
         {
-            levels.symmetric[0].update (level0, s.timing);
-            if (bothSides)
-                levels.symmetric[1].update (level1, s.timing);
-
-            if (s.stereoCurve != nullptr)
+            auto followers = levels.symmetric[k];
+            for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
             {
-                g.side0 = curveGain (levels.symmetric[0], *s.stereoCurve, s.release2Weight);
-                g.side1 = bothSides ? curveGain (levels.symmetric[1], *s.stereoCurve, s.release2Weight) : g.side0;
+                followers.update (level[i], levelDb[i], s.timing);
+                chunk.blended[k][i] = blendedDecibels (followers, w);
             }
+            followers.settle();
+            levels.symmetric[k] = followers;
         }
         else
         {
-            auto updateHalfWaves = [&s] (double signal, double level, FollowerPair& positive, FollowerPair& negative) {
-                if (signal >= 0.0)
-                    positive.update (level, s.timing);
-                if (signal <= 0.0)
-                    negative.update (level, s.timing);
-            };
-            updateHalfWaves (b, level0, levels.positive[0], levels.negative[0]);
-            if (bothSides)
-                updateHalfWaves (a, level1, levels.positive[1], levels.negative[1]);
-
-            if (s.stereoCurve != nullptr)
+            auto positive = levels.positive[k], negative = levels.negative[k];
+            const auto& signal = chunk.signal[k];
+            for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
             {
-                const auto& curve = *s.stereoCurve;
-                g.pos0 = curveGain (levels.positive[0], curve, s.release2Weight);
-                g.neg0 = curveGain (levels.negative[0], curve, s.release2Weight);
-                g.pos1 = bothSides ? curveGain (levels.positive[1], curve, s.release2Weight) : g.pos0;
-                g.neg1 = bothSides ? curveGain (levels.negative[1], curve, s.release2Weight) : g.neg0;
+                if (signal[i] >= 0.0)
+                    positive.update (level[i], levelDb[i], s.timing);
+                if (signal[i] <= 0.0)
+                    negative.update (level[i], levelDb[i], s.timing);
+                chunk.blended[k][i] = blendedDecibels (positive, w);
+                chunk.blended[negativeTrack + k][i] = blendedDecibels (negative, w);
             }
+            positive.settle();
+            negative.settle();
+            levels.positive[k] = positive;
+            levels.negative[k] = negative;
         }
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto& x = out[ch][i];
-            float gain = 1.0f;
-            switch (gainSources[(std::size_t) ch])
-            {
-                case GainSource::side0: gain = s.asymmetric ? (x >= 0.0f ? g.pos0 : g.neg0).factor : g.side0.factor; break;
-                case GainSource::side1: gain = s.asymmetric ? (x >= 0.0f ? g.pos1 : g.neg1).factor : g.side1.factor; break;
-                case GainSource::average:
-                    if (s.asymmetric)
-                        gain = x >= 0.0f ? (g.pos0.factor + g.pos1.factor) * 0.5f : (g.neg0.factor + g.neg1.factor) * 0.5f;
-                    else
-                        gain = (g.side0.factor + g.side1.factor) * 0.5f;
-                    break;
-                case GainSource::none: continue;
-            }
-            x = mixed (x, gain, s.stereoCompensation, s.wet, s.stereoOutputGain);
-        }
-
-        if (feed.frameDue())
-            takeStereoFrame (feed, i, g, bothSides, s);
     }
 }
 
-void DynamicsEngine::takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const StereoGains& g, bool bothSides,
-                                      const StageSettings& s) const noexcept
+void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
+{
+    const auto length = (std::size_t) chunk.length;
+    for (std::size_t track = 0; track < (s.asymmetric ? 4u : 2u); ++track)
+    {
+        // With one output channel side 1 is never followed; it reports and applies side 0.
+        if (! bothSides && track % 2 == 1)
+        {
+            chunk.blended[track] = chunk.blended[track - 1];
+            chunk.gain[track] = chunk.gain[track - 1];
+        }
+        else if (s.stereoCurve == nullptr)
+            std::fill_n (chunk.gain[track].begin(), length, 1.0f);
+        else
+            for (std::size_t i = 0; i < length; ++i)
+                chunk.gain[track][i] = s.stereoCurve->gainFactor (chunk.blended[track][i]);
+    }
+}
+
+namespace
+{
+template <typename GainFor>
+void applyMixed (float* x, int length, const StageSettings& s, GainFor gainFor) noexcept
+{
+    for (int i = 0; i < length; ++i)
+        x[i] = mixed (x[i], gainFor (i, x[i]), s.stereoCompensation, s.wet, s.stereoOutputGain);
+}
+} // namespace
+
+void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk,
+                                       const StageSettings& s) const noexcept
+{
+    const auto& g = chunk.gain;
+    constexpr std::size_t neg = negativeTrack;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* x = out[ch] + chunk.start;
+        const auto source = gainSources[(std::size_t) ch];
+        if (source == GainSource::none)
+            continue;
+
+        if (source == GainSource::average)
+        {
+            if (s.asymmetric)
+                applyMixed (x, chunk.length, s, [&g] (int i, float v) {
+                    const auto n = (std::size_t) i;
+                    return v >= 0.0f ? (g[0][n] + g[1][n]) * 0.5f : (g[neg][n] + g[neg + 1][n]) * 0.5f;
+                });
+            else
+                applyMixed (x, chunk.length, s, [&g] (int i, float) { return (g[0][(std::size_t) i] + g[1][(std::size_t) i]) * 0.5f; });
+            continue;
+        }
+
+        const auto side = source == GainSource::side0 ? 0u : 1u;
+        const auto& positive = g[side];
+        const auto& negative = g[neg + side];
+        if (s.asymmetric)
+            applyMixed (x, chunk.length, s, [&] (int i, float v) { return v >= 0.0f ? positive[(std::size_t) i] : negative[(std::size_t) i]; });
+        else
+            applyMixed (x, chunk.length, s, [&] (int i, float) { return positive[(std::size_t) i]; });
+    }
+}
+
+void DynamicsEngine::takeStereoFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& s) const noexcept
 {
     using F = AnalysisFrame;
-    AnalysisFrame frame;
-    auto& v = frame.values;
-    const auto w = s.release2Weight;
+    const auto* curve = s.stereoCurve;
+    auto gainDbOf = [&chunk, curve] (std::size_t track, std::size_t i) {
+        return Gain { chunk.gain[track][i], chunk.blended[track][i], curve }.decibels();
+    };
 
-    if (! s.asymmetric)
+    for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
     {
-        v[F::stereoLevel0] = blendedLevel (levels.symmetric[0], w);
-        v[F::stereoLevel1] = bothSides ? blendedLevel (levels.symmetric[1], w) : v[F::stereoLevel0];
-        v[F::stereoGainDb0] = g.side0.decibels();
-        v[F::stereoGainDb1] = g.side1.decibels();
-    }
-    else
-    {
-        v[F::positiveLevel0] = blendedLevel (levels.positive[0], w);
-        v[F::negativeLevel0] = blendedLevel (levels.negative[0], w);
-        v[F::positiveLevel1] = bothSides ? blendedLevel (levels.positive[1], w) : v[F::positiveLevel0];
-        v[F::negativeLevel1] = bothSides ? blendedLevel (levels.negative[1], w) : v[F::negativeLevel0];
-        v[F::positiveGainDb0] = g.pos0.decibels();
-        v[F::positiveGainDb1] = g.pos1.decibels();
-        v[F::negativeGainDb0] = g.neg0.decibels();
-        v[F::negativeGainDb1] = g.neg1.decibels();
-    }
+        if (! feed.frameDue())
+            continue;
 
-    feed.takeStereoFrame (sampleIndex, frame, s.asymmetric, s.bypassed, s.midSideStageRuns());
+        AnalysisFrame frame;
+        auto& v = frame.values;
+        const auto levelOf = [&chunk, i] (std::size_t track) { return amplitudeOf (chunk.blended[track][i]); };
+
+        if (! s.asymmetric)
+        {
+            v[F::stereoLevel0] = levelOf (0);
+            v[F::stereoLevel1] = levelOf (1);
+            v[F::stereoGainDb0] = gainDbOf (0, i);
+            v[F::stereoGainDb1] = gainDbOf (1, i);
+        }
+        else
+        {
+            v[F::positiveLevel0] = levelOf (0);
+            v[F::positiveLevel1] = levelOf (1);
+            v[F::negativeLevel0] = levelOf (negativeTrack);
+            v[F::negativeLevel1] = levelOf (negativeTrack + 1);
+            v[F::positiveGainDb0] = gainDbOf (0, i);
+            v[F::positiveGainDb1] = gainDbOf (1, i);
+            v[F::negativeGainDb0] = gainDbOf (negativeTrack, i);
+            v[F::negativeGainDb1] = gainDbOf (negativeTrack + 1, i);
+        }
+
+        feed.takeStereoFrame (chunk.start + (int) i, frame, s.asymmetric, s.bypassed, s.midSideStageRuns());
+    }
 }
 
 void DynamicsEngine::growMidSideGains (int numSamples)
@@ -311,8 +407,10 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
             side = rate.sideLowCut.process (side);
         }
 
-        levels.mid.update (std::max (detectorFloorLinear, detectorLevel (mid, rate.rmsMid, s)), s.timing);
-        levels.side.update (std::max (detectorFloorLinear, detectorLevel (side, rate.rmsSide, s)), s.timing);
+        const auto midLevel = std::max (detectorFloorLinear, detectorLevel (mid, rate.rmsMid, s));
+        const auto sideLevel = std::max (detectorFloorLinear, detectorLevel (side, rate.rmsSide, s));
+        levels.mid.update (midLevel, levelToDb (midLevel), s.timing);
+        levels.side.update (sideLevel, levelToDb (sideLevel), s.timing);
 
         const auto midGain = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : Gain {};
         const auto sideGain = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : Gain {};
@@ -326,6 +424,8 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
                                       midGain.decibels(), sideGain.decibels(), s.bypassed);
     }
     feed.flushPending();
+    levels.mid.settle();
+    levels.side.settle();
 
     float* const* out = main.getArrayOfWritePointers();
     const auto dry = 1.0f - s.wet;

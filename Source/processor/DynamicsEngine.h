@@ -92,14 +92,27 @@ private:
         double rmsB = 0.0, rmsA = 0.0, rmsMid = 0.0, rmsSide = 0.0;
     };
 
-    struct StereoGains
+    static constexpr int chunkLength = 64;
+
+    // A stretch of the stereo stage, worked through pass by pass: only the followers depend on
+    // the previous sample, so the other passes vectorise.
+    struct StereoChunk
     {
-        Gain side0, side1;           // symmetric
-        Gain pos0, neg0, pos1, neg1; // asymmetric
+        int start = 0, length = 0;
+        std::array<std::array<double, chunkLength>, 2> signal, level, levelDb; // per side
+        // Blended follower levels in dB and their gain factors, per track: symmetric mode
+        // uses side 0 and side 1; asymmetric mode positive 0, positive 1, negative 0, negative 1.
+        std::array<std::array<float, chunkLength>, 4> blended, gain;
     };
 
-    void takeStereoFrame (AnalysisFeed& feed, int sampleIndex, const StereoGains& gains, bool bothSides,
-                          const StageSettings& settings) const noexcept;
+    static constexpr int negativeTrack = 2;
+
+    void detect (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
+                 std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept;
+    void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
+    static void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
+    void applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
+    void takeStereoFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
     // Detector and main channels a stage can work on (never more than prepared for).
     std::pair<int, int> channelsToProcess (const juce::AudioBuffer<float>& detector, const juce::AudioBuffer<float>& main) const noexcept;
     void prepareDetectorWeights (int numDetectorChannels, const StageSettings& settings) noexcept;

@@ -15,26 +15,63 @@ inline constexpr double detectorFloorDb = -84.0;
 // settles on the floor instead of a hair above it.
 inline double levelToDb (double level) noexcept
 {
-    return level <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * fastmath::log10 (level), detectorFloorDb);
+    const auto db = std::max (20.0 * fastmath::log10 (level), detectorFloorDb);
+    return level <= detectorFloorLinear ? detectorFloorDb : db;
 }
 
 /*  One smoothed detector level, kept both as amplitude and in dB. State and coefficients are
     double precision: in float a one-pole with a 2.5 s release stalls short of a steady target.
+
+    A run of dB steps needs no amplitude, so after one the amplitude is worked out only when
+    something asks for it (settle); until then it is marked as lagging. Whoever exposes a
+    follower settles it first.
 */
 struct EnvelopeFollower
 {
     double linear = detectorFloorLinear;
     double decibels = detectorFloorDb;
+    bool linearLags = false;
 
     void setToFloor() noexcept
     {
         linear = detectorFloorLinear;
         decibels = detectorFloorDb;
+        linearLags = false;
+    }
+
+    // The amplitude of the current dB value, floored as a dB step floors it.
+    void settle() noexcept
+    {
+        if (! linearLags)
+            return;
+
+        linearLags = false;
+        linear = decibels <= -100.0 ? 0.0 : fastmath::pow10 (decibels / 20.0);
+        if (linear <= detectorFloorLinear)
+            setToFloor();
+    }
+
+    // Whether an input level is above the amplitude. A lagging amplitude is compared in dB
+    // when the two lie further apart than the conversions' error (about 1e-8 dB), which gives
+    // the same answer without working the amplitude out.
+    bool isBelow (double level, double levelDb) noexcept
+    {
+        if (linearLags)
+        {
+            constexpr double margin = 1e-5;
+            if (levelDb > decibels + margin)
+                return true;
+            if (levelDb < decibels - margin)
+                return false;
+            settle();
+        }
+        return level > linear;
     }
 
     // One-pole step on the amplitude.
     void stepLinear (double level, double coeff) noexcept
     {
+        settle();
         const auto y = (1.0 - coeff) * level + coeff * linear;
         linear = y;
         if (y <= detectorFloorLinear)
@@ -57,9 +94,11 @@ struct EnvelopeFollower
         if (e <= detectorFloorDb)
             return setToFloor();
 
-        linear = e <= -100.0 ? 0.0 : fastmath::pow10 (e / 20.0);
-        if (linear <= detectorFloorLinear)
-            setToFloor();
+        // Well above the floor the amplitude cannot fall onto it (the floor amplitude is
+        // -83.99999923 dB), so it may lag; close to it the floor check needs it now.
+        linearLags = true;
+        if (e <= -83.9999)
+            settle();
     }
 };
 
@@ -68,6 +107,8 @@ struct FollowerTiming
 {
     double attack = 0.0, release = 0.0, release2 = 0.0;
     bool attackInDb = false, releaseInDb = true;
+
+    bool anyInDb() const noexcept { return attackInDb || releaseInDb; }
 };
 
 // A primary follower (released with "release") and a secondary one ("release2") fed the same
@@ -82,13 +123,20 @@ struct FollowerPair
         secondary.setToFloor();
     }
 
-    void update (double level, const FollowerTiming& t) noexcept
+    void settle() noexcept
     {
-        const auto primaryRises = level > primary.linear;
-        const auto secondaryRises = level > secondary.linear;
+        primary.settle();
+        secondary.settle();
+    }
+
+    // levelDb is levelToDb (level); callers work it out for a whole block at once, where it
+    // vectorises, and may skip it when neither domain setting is dB.
+    void update (double level, double levelDb, const FollowerTiming& t) noexcept
+    {
+        const auto primaryRises = primary.isBelow (level, levelDb);
+        const auto secondaryRises = secondary.isBelow (level, levelDb);
         const auto primaryInDb = primaryRises ? t.attackInDb : t.releaseInDb;
         const auto secondaryInDb = secondaryRises ? t.attackInDb : t.releaseInDb;
-        const auto levelDb = (primaryInDb || secondaryInDb) ? levelToDb (level) : 0.0;
 
         step (primary, level, levelDb, primaryRises ? t.attack : t.release, primaryInDb);
         step (secondary, level, levelDb, secondaryRises ? t.attack : t.release2, secondaryInDb);

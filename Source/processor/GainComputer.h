@@ -14,11 +14,15 @@ inline float blendedDecibels (const FollowerPair& followers, float release2Weigh
     return (float) ((1.0 - release2Weight) * followers.primary.decibels + release2Weight * followers.secondary.decibels);
 }
 
-// The blended level as an amplitude, as the editor shows it.
+// A blended level as an amplitude, as the editor shows it.
+inline float amplitudeOf (float db) noexcept
+{
+    return db <= -100.0f ? 0.0f : (float) fastmath::pow10 (db / 20.0);
+}
+
 inline float blendedLevel (const FollowerPair& followers, float release2Weight) noexcept
 {
-    const auto db = blendedDecibels (followers, release2Weight);
-    return db <= -100.0f ? 0.0f : (float) fastmath::pow10 (db / 20.0);
+    return amplitudeOf (blendedDecibels (followers, release2Weight));
 }
 
 struct Gain
