@@ -179,39 +179,25 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
     }
 }
 
+bool DynamicsEngine::sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept
+{
+    return numDetector == 2 && weightB[0] == 1.0 && weightB[1] == 0.0 && weightA[0] == 0.0 && weightA[1] == 1.0
+        && counted[0] && counted[1] && rate.channelRms[0] == rate.rmsB && rate.channelRms[1] == rate.rmsA;
+}
+
 void DynamicsEngine::detect (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
                              std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept
 {
-    const auto numFiltered = s.lowCutOn ? std::min (numDetector, (int) lowCut.size()) : 0;
-    // The loudest channel only matters when linked; the channels' mean squares run regardless.
-    const auto linked = s.link > 0.0;
-
-    for (int i = 0; i < chunk.length; ++i)
+    // Two detector channels that are the two sides, with mean squares in step with the sides':
+    // each channel's level is then its side's, so neither needs working out twice.
+    if (sidesAreTheChannels (numDetector, rate))
     {
-        const auto sample = chunk.start + i;
-        double b = 0.0, a = 0.0, loudest = 0.0;
-        for (int j = 0; j < numDetector; ++j)
-        {
-            auto v = finiteOrSilence (s.detectorGain * in[j][sample]);
-            if (j < numFiltered)
-                v = lowCut[(std::size_t) j].process (v);
-
-            b += weightB[(std::size_t) j] * v;
-            a += weightA[(std::size_t) j] * v;
-
-            auto& meanSquare = rate.channelRms[(std::size_t) j];
-            updateMeanSquare (v, meanSquare, s);
-            if (linked && counted[(std::size_t) j])
-                loudest = std::max (loudest, blendedPeakAndRms (v, meanSquare, s));
-        }
-
-        const auto c0 = detectorLevel (b, rate.rmsB, s);
-        const auto c1 = detectorLevel (a, rate.rmsA, s);
-        chunk.signal[0][(std::size_t) i] = b;
-        chunk.signal[1][(std::size_t) i] = a;
-        chunk.level[0][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
-        chunk.level[1][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
+        detectSamples<true> (in, numDetector, s, rate, lowCut, chunk);
+        rate.channelRms[0] = rate.rmsB;
+        rate.channelRms[1] = rate.rmsA;
     }
+    else
+        detectSamples<false> (in, numDetector, s, rate, lowCut, chunk);
 
     if (s.timing.anyInDb())
         for (auto side : { 0, 1 })
@@ -219,47 +205,97 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
                 chunk.levelDb[(std::size_t) side][(std::size_t) i] = levelToDb (chunk.level[(std::size_t) side][(std::size_t) i]);
 }
 
-void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
+template <bool sidesAreChannels>
+void DynamicsEngine::detectSamples (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
+                                    std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) const noexcept
 {
-    const auto sides = bothSides ? 2 : 1;
-    const auto w = s.release2Weight;
+    const auto numFiltered = s.lowCutOn ? std::min (numDetector, (int) lowCut.size()) : 0;
+    // The loudest channel only matters when linked; the channels' mean squares run regardless.
+    const auto linked = s.link > 0.0;
+    auto detectorSample = [&] (int j, int sample) {
+        const auto v = finiteOrSilence (s.detectorGain * in[j][sample]);
+        return j < numFiltered ? lowCut[(std::size_t) j].process (v) : v;
+    };
 
-    for (int side = 0; side < sides; ++side)
+    for (int i = 0; i < chunk.length; ++i)
     {
-        const auto k = (std::size_t) side;
-        const auto& level = chunk.level[k];
-        const auto& levelDb = chunk.levelDb[k];
-
-        if (! s.asymmetric)
+        const auto sample = chunk.start + i;
+        double b = 0.0, a = 0.0, loudest = 0.0;
+        if constexpr (sidesAreChannels)
         {
-            auto followers = levels.symmetric[k];
-            for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
-            {
-                followers.update (level[i], levelDb[i], s.timing);
-                chunk.blended[k][i] = blendedDecibels (followers, w);
-            }
-            followers.settle();
-            levels.symmetric[k] = followers;
+            b = detectorSample (0, sample);
+            a = detectorSample (1, sample);
         }
         else
-        {
-            auto positive = levels.positive[k], negative = levels.negative[k];
-            const auto& signal = chunk.signal[k];
-            for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
+            for (int j = 0; j < numDetector; ++j)
             {
-                if (signal[i] >= 0.0)
-                    positive.update (level[i], levelDb[i], s.timing);
-                if (signal[i] <= 0.0)
-                    negative.update (level[i], levelDb[i], s.timing);
-                chunk.blended[k][i] = blendedDecibels (positive, w);
-                chunk.blended[negativeTrack + k][i] = blendedDecibels (negative, w);
+                const auto v = detectorSample (j, sample);
+                b += weightB[(std::size_t) j] * v;
+                a += weightA[(std::size_t) j] * v;
+
+                auto& meanSquare = rate.channelRms[(std::size_t) j];
+                updateMeanSquare (v, meanSquare, s);
+                if (linked && counted[(std::size_t) j])
+                    loudest = std::max (loudest, blendedPeakAndRms (v, meanSquare, s));
             }
-            positive.settle();
-            negative.settle();
-            levels.positive[k] = positive;
-            levels.negative[k] = negative;
-        }
+
+        const auto c0 = detectorLevel (b, rate.rmsB, s);
+        const auto c1 = detectorLevel (a, rate.rmsA, s);
+        if constexpr (sidesAreChannels)
+            loudest = linked ? std::max (std::max (loudest, c0), c1) : 0.0;
+
+        chunk.signal[0][(std::size_t) i] = b;
+        chunk.signal[1][(std::size_t) i] = a;
+        chunk.level[0][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
+        chunk.level[1][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
     }
+}
+
+void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
+{
+    withDomains (s.timing, [&] (auto attackInDb, auto releaseInDb) {
+        const auto length = (std::size_t) chunk.length;
+        const auto w = s.release2Weight;
+        auto update = [&s] (FollowerPair& followers, double level, double levelDb) {
+            followers.update<decltype (attackInDb)::value, decltype (releaseInDb)::value> (level, levelDb, s.timing);
+        };
+
+        for (std::size_t side = 0; side < (bothSides ? 2u : 1u); ++side)
+        {
+            const auto& level = chunk.level[side];
+            const auto& levelDb = chunk.levelDb[side];
+
+            if (! s.asymmetric)
+            {
+                auto followers = levels.symmetric[side];
+                for (std::size_t i = 0; i < length; ++i)
+                {
+                    update (followers, level[i], levelDb[i]);
+                    chunk.blended[side][i] = blendedDecibels (followers, w);
+                }
+                followers.settle();
+                levels.symmetric[side] = followers;
+            }
+            else
+            {
+                auto positive = levels.positive[side], negative = levels.negative[side];
+                const auto& signal = chunk.signal[side];
+                for (std::size_t i = 0; i < length; ++i)
+                {
+                    if (signal[i] >= 0.0)
+                        update (positive, level[i], levelDb[i]);
+                    if (signal[i] <= 0.0)
+                        update (negative, level[i], levelDb[i]);
+                    chunk.blended[side][i] = blendedDecibels (positive, w);
+                    chunk.blended[negativeTrack + side][i] = blendedDecibels (negative, w);
+                }
+                positive.settle();
+                negative.settle();
+                levels.positive[side] = positive;
+                levels.negative[side] = negative;
+            }
+        }
+    });
 }
 
 void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
@@ -409,8 +445,10 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
 
         const auto midLevel = std::max (detectorFloorLinear, detectorLevel (mid, rate.rmsMid, s));
         const auto sideLevel = std::max (detectorFloorLinear, detectorLevel (side, rate.rmsSide, s));
-        levels.mid.update (midLevel, levelToDb (midLevel), s.timing);
-        levels.side.update (sideLevel, levelToDb (sideLevel), s.timing);
+        withDomains (s.timing, [&] (auto attackInDb, auto releaseInDb) {
+            levels.mid.update<decltype (attackInDb)::value, decltype (releaseInDb)::value> (midLevel, levelToDb (midLevel), s.timing);
+            levels.side.update<decltype (attackInDb)::value, decltype (releaseInDb)::value> (sideLevel, levelToDb (sideLevel), s.timing);
+        });
 
         const auto midGain = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : Gain {};
         const auto sideGain = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : Gain {};

@@ -109,6 +109,10 @@ private:
 
     void detect (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
                  std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept;
+    template <bool sidesAreChannels>
+    void detectSamples (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
+                        std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) const noexcept;
+    bool sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept;
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     static void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     void applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk, const StageSettings& settings) const noexcept;

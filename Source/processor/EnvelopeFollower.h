@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "processor/FastMath.h"
 
@@ -130,25 +131,38 @@ struct FollowerPair
     }
 
     // levelDb is levelToDb (level); callers work it out for a whole block at once, where it
-    // vectorises, and may skip it when neither domain setting is dB.
+    // vectorises, and may skip it when neither domain setting is dB. The domain choices come
+    // as compile-time constants (see withDomains), so a block's loop carries no test of them.
+    template <bool attackInDb, bool releaseInDb>
     void update (double level, double levelDb, const FollowerTiming& t) noexcept
     {
         const auto primaryRises = primary.isBelow (level, levelDb);
         const auto secondaryRises = secondary.isBelow (level, levelDb);
-        const auto primaryInDb = primaryRises ? t.attackInDb : t.releaseInDb;
-        const auto secondaryInDb = secondaryRises ? t.attackInDb : t.releaseInDb;
-
-        step (primary, level, levelDb, primaryRises ? t.attack : t.release, primaryInDb);
-        step (secondary, level, levelDb, secondaryRises ? t.attack : t.release2, secondaryInDb);
+        step<attackInDb, releaseInDb> (primary, level, levelDb, primaryRises, t.attack, t.release);
+        step<attackInDb, releaseInDb> (secondary, level, levelDb, secondaryRises, t.attack, t.release2);
     }
 
 private:
-    static void step (EnvelopeFollower& f, double level, double levelDb, double coeff, bool inDb) noexcept
+    template <bool attackInDb, bool releaseInDb>
+    static void step (EnvelopeFollower& f, double level, double levelDb, bool rises, double attack, double release) noexcept
     {
-        if (inDb)
+        const auto coeff = rises ? attack : release;
+        if (rises ? attackInDb : releaseInDb)
             f.stepDecibels (levelDb, coeff);
         else
             f.stepLinear (level, coeff);
     }
 };
+
+// Calls fn with the block's attack and release domains (true: dB) as std::bool_constant values.
+template <typename Fn>
+void withDomains (const FollowerTiming& t, Fn&& fn)
+{
+    using Db = std::true_type;
+    using Lin = std::false_type;
+    if (t.attackInDb)
+        t.releaseInDb ? fn (Db {}, Db {}) : fn (Db {}, Lin {});
+    else
+        t.releaseInDb ? fn (Lin {}, Db {}) : fn (Lin {}, Lin {});
+}
 } // namespace tessival
