@@ -90,14 +90,14 @@ void TransferCurve::buildGainTable()
         return;
     }
 
-    gainTable.resize ((std::size_t) tableLastIndex + 1);
+    std::vector<float> gainTable ((std::size_t) tableLastIndex + 1);
     Sweep grid { *this };
     for (int i = 0; i <= tableLastIndex; ++i)
         gainTable[(std::size_t) i] = grid.gainFactorAt (lowest + (float) i / tableStepsPerDb);
 
     // A cell is interpolated only where the line stays within 0.002 dB of the curve: checked
     // inside the cell and at every node that falls into it, where kinks and cliffs sit.
-    exactCells.assign ((std::size_t) tableLastIndex, 0);
+    gainCells.resize ((std::size_t) tableLastIndex);
     Sweep checks { *this };
     std::size_t nextNode = 0;
     std::vector<float> levels;
@@ -115,13 +115,15 @@ void TransferCurve::buildGainTable()
         std::sort (levels.begin(), levels.end());
 
         const auto a = gainTable[(std::size_t) cell], b = gainTable[(std::size_t) cell + 1];
+        auto followsTheCurve = true;
         for (auto level : levels)
         {
             const auto interpolated = a + (b - a) * ((level - start) * tableStepsPerDb);
             const auto exact = checks.gainFactorAt (level);
             if (std::abs (interpolated - exact) > 2.3e-4f * exact + 1e-12f)
-                exactCells[(std::size_t) cell] = 1;
+                followsTheCurve = false;
         }
+        gainCells[(std::size_t) cell] = followsTheCurve ? GainCell { a, b - a } : GainCell { -1.0f, 0.0f };
     }
 }
 

@@ -60,11 +60,9 @@ public:
         if (position >= 0.0f && position < (float) tableLastIndex)
         {
             const auto index = (std::size_t) position;
-            if (exactCells[index] == 0)
-            {
-                const auto fraction = position - (float) index;
-                return gainTable[index] + (gainTable[index + 1] - gainTable[index]) * fraction;
-            }
+            const auto& cell = gainCells[index];
+            if (cell.start >= 0.0f)
+                return cell.start + cell.rise * (position - (float) index);
         }
         return exactGainFactor (levelDb);
     }
@@ -117,8 +115,14 @@ private:
     SegmentKinds segLinear;
 
     static constexpr float tableStepsPerDb = 64.0f;
-    std::vector<float> gainTable;
-    std::vector<std::uint8_t> exactCells; // cells the straight line cannot follow (a cliff, a sharp kink)
+    // One cell per grid step: the gain at its start and the rise to the next grid point, in one
+    // place for one memory access. A negative start marks a cell the straight line cannot
+    // follow (a cliff, a sharp kink), computed exactly instead.
+    struct GainCell
+    {
+        float start = 0.0f, rise = 0.0f;
+    };
+    std::vector<GainCell> gainCells;
     float tableStart = 0.0f;
     int tableLastIndex = 0;
 };

@@ -1,5 +1,9 @@
 #include "processor/GainMatchMeter.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 namespace tessival
 {
 namespace
@@ -21,21 +25,38 @@ void GainMatchMeter::prepare (double hostRate) noexcept
 void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int numSamples, double coefficient) noexcept
 {
     const auto channels = buffer.getNumChannels();
-    peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+    const float* const* samples = buffer.getArrayOfReadPointers();
+
+    // Squares and peaks a stretch at a time, channel by channel, where they vectorise; only the
+    // energy's one-pole runs sample by sample. A broken sample must not blind the meter for good,
+    // so it counts as silence. The peak is taken on the magnitudes' bit patterns, which order
+    // like the values and, unlike floats, make a maximum the compiler can vectorise.
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    auto magnitudeBits = [] (float x) { return std::bit_cast<std::int32_t> (x) & 0x7fffffff; };
+    std::int32_t peakBits = 0;
+
+    constexpr int stretch = 64;
+    std::array<double, stretch> sumOfSquares;
+    for (int start = 0; channels > 0 && start < numSamples; start += stretch)
     {
-        double sumOfSquares = 0.0;
+        const auto length = std::min (stretch, numSamples - start);
+        std::fill_n (sumOfSquares.begin(), length, 0.0);
         for (int ch = 0; ch < channels; ++ch)
         {
-            const auto x = buffer.getSample (ch, i);
-            if (! std::isfinite (x))
-                continue; // a broken sample must not blind the meter for good
-            peak = std::max (peak, std::abs (x));
-            sumOfSquares += (double) x * x;
+            const auto* x = samples[ch] + start;
+            for (int i = 0; i < length; ++i)
+            {
+                const auto bits = magnitudeBits (x[i]);
+                peakBits = std::max (peakBits, bits < infinityBits ? bits : 0);
+            }
+            for (int i = 0; i < length; ++i)
+                sumOfSquares[(std::size_t) i] += magnitudeBits (x[i]) < infinityBits ? (double) x[i] * x[i] : 0.0;
         }
-        if (channels > 0)
-            energy = (1.0 - coefficient) * (sumOfSquares / channels) + coefficient * energy;
+
+        for (int i = 0; i < length; ++i)
+            energy = (1.0 - coefficient) * (sumOfSquares[(std::size_t) i] / channels) + coefficient * energy;
     }
+    peak = std::bit_cast<float> (peakBits);
     rms = std::sqrt (energy + 1e-20);
 }
 
