@@ -554,6 +554,109 @@ TEST (Robustness, HostileAudioNeverLeavesStateBehindThatSpoilsTheNextBlock)
             }
 }
 
+namespace
+{
+// The follower rules written out plainly: both values after every step, with the maths passed in.
+struct PlainFollower
+{
+    double linear = detectorFloorLinear, decibels = detectorFloorDb;
+
+    template <typename Maths>
+    void update (double level, double coeffUp, double coeffDown, bool upInDb, bool downInDb, Maths maths)
+    {
+        const auto rises = level > linear;
+        const auto coeff = rises ? coeffUp : coeffDown;
+        const auto levelDb = level <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (level), detectorFloorDb);
+        if (rises ? upInDb : downInDb)
+        {
+            auto e = (1.0 - coeff) * levelDb + coeff * decibels;
+            if (levelDb <= detectorFloorDb && decibels > detectorFloorDb && e >= decibels)
+                e = std::nextafter (decibels, -1e300);
+            decibels = e;
+            linear = e <= detectorFloorDb ? detectorFloorLinear : maths.pow10 (e / 20.0);
+        }
+        else
+        {
+            linear = (1.0 - coeff) * level + coeff * linear;
+            decibels = linear <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (linear), detectorFloorDb);
+        }
+        if (linear <= detectorFloorLinear || decibels <= detectorFloorDb)
+            *this = {};
+    }
+};
+
+struct FastMaths
+{
+    double log10 (double x) const { return fastmath::log10 (x); }
+    double pow10 (double x) const { return fastmath::pow10 (x); }
+};
+
+struct LibraryMaths
+{
+    double log10 (double x) const { return std::log10 (x); }
+    double pow10 (double x) const { return std::pow (10.0, x); }
+};
+
+// Levels over the whole detector range and beyond: jumps, noisy stretches that make the
+// followers turn every few samples, exact holds that park them on the input, and silence.
+std::vector<double> levelsOverTheWholeRange()
+{
+    juce::Random random (20260213);
+    std::vector<double> levels;
+    while (levels.size() < 400000)
+    {
+        const auto centreDb = -95.0 + 125.0 * random.nextDouble();
+        const auto spreadDb = random.nextInt (3) == 0 ? 0.0 : 12.0 * random.nextDouble();
+        for (int n = 1 + random.nextInt (3000); --n >= 0;)
+        {
+            const auto db = centreDb + spreadDb * (random.nextDouble() - 0.5);
+            levels.push_back (std::max (detectorFloorLinear, std::pow (10.0, db / 20.0)));
+        }
+    }
+    return levels;
+}
+} // namespace
+
+TEST (Followers, AmplitudeWorkedOutOnlyWhenNeededGivesExactlyThePlainStepsInEveryDomain)
+{
+    const auto levels = levelsOverTheWholeRange();
+    const auto up = followerCoefficient (5.0, rate), down = followerCoefficient (250.0, rate), down2 = followerCoefficient (2500.0, rate);
+
+    for (auto attackInDb : { false, true })
+        for (auto releaseInDb : { false, true })
+        {
+            SCOPED_TRACE (std::string (attackInDb ? "attack dB" : "attack lin") + (releaseInDb ? ", release dB" : ", release lin"));
+            const FollowerTiming timing { up, down, down2, attackInDb, releaseInDb };
+            FollowerPair engine;
+            PlainFollower fastPrimary, fastSecondary, libraryPrimary;
+            double worstDb = 0.0;
+
+            for (std::size_t n = 0; n < levels.size(); ++n)
+            {
+                const auto level = levels[n];
+                withDomains (timing, [&] (auto a, auto r) {
+                    engine.update<decltype (a)::value, decltype (r)::value> (level, levelToDb (level), timing);
+                });
+                fastPrimary.update (level, up, down, attackInDb, releaseInDb, FastMaths {});
+                fastSecondary.update (level, up, down2, attackInDb, releaseInDb, FastMaths {});
+                libraryPrimary.update (level, up, down, attackInDb, releaseInDb, LibraryMaths {});
+
+                ASSERT_EQ (engine.primary.decibels, fastPrimary.decibels) << n;
+                ASSERT_EQ (engine.secondary.decibels, fastSecondary.decibels) << n;
+                worstDb = std::max (worstDb, std::abs (engine.primary.decibels - libraryPrimary.decibels));
+                ASSERT_LT (worstDb, 0.01) << n;
+
+                if (n % 997 == 0)
+                {
+                    engine.settle();
+                    ASSERT_EQ (engine.primary.linear, fastPrimary.linear) << n;
+                    ASSERT_EQ (engine.secondary.linear, fastSecondary.linear) << n;
+                }
+            }
+            RecordProperty ("worstDbAgainstLibraryMaths", std::to_string (worstDb));
+        }
+}
+
 TEST (Followers, FastLogAndExpAgreeWithTheLibraryOverTheDetectorRange)
 {
     double worstLog = 0.0, worstExp = 0.0;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <type_traits>
 
+#include <juce_core/juce_core.h>
+
 #include "processor/FastMath.h"
 
 namespace tessival
@@ -60,9 +62,10 @@ struct EnvelopeFollower
         if (linearLags)
         {
             constexpr double margin = 1e-5;
-            if (levelDb > decibels + margin)
+            const auto difference = levelDb - decibels;
+            if (difference > margin)
                 return true;
-            if (levelDb < decibels - margin)
+            if (difference < -margin)
                 return false;
             settle();
         }
@@ -88,8 +91,9 @@ struct EnvelopeFollower
     void stepDecibels (double levelDb, double coeff) noexcept
     {
         auto e = (1.0 - coeff) * levelDb + coeff * decibels;
-        if (levelDb <= detectorFloorDb && decibels > detectorFloorDb && e >= decibels)
-            e = std::nextafter (decibels, -std::numeric_limits<double>::infinity());
+        if (levelDb <= detectorFloorDb) [[unlikely]]
+            if (decibels > detectorFloorDb && e >= decibels)
+                e = std::nextafter (decibels, -std::numeric_limits<double>::infinity());
 
         decibels = e;
         if (e <= detectorFloorDb)
@@ -132,9 +136,10 @@ struct FollowerPair
 
     // levelDb is levelToDb (level); callers work it out for a whole block at once, where it
     // vectorises, and may skip it when neither domain setting is dB. The domain choices come
-    // as compile-time constants (see withDomains), so a block's loop carries no test of them.
+    // as compile-time constants (see withDomains), so a block's loop carries no test of them,
+    // and the update is inlined into that loop, where the followers then stay in registers.
     template <bool attackInDb, bool releaseInDb>
-    void update (double level, double levelDb, const FollowerTiming& t) noexcept
+    forcedinline void update (double level, double levelDb, const FollowerTiming& t) noexcept
     {
         const auto primaryRises = primary.isBelow (level, levelDb);
         const auto secondaryRises = secondary.isBelow (level, levelDb);
