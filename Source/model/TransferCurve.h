@@ -54,17 +54,14 @@ public:
     // float range). Within -84 .. +24 dB it is read from a table built with the curve (linear
     // interpolation on a 1/64 dB grid; cells where that would stray from the exact value are
     // computed exactly), so the audio thread mostly spends no transcendental function on it.
-    float gainFactor (float levelDb) const noexcept
+    float gainFactor (float levelDb) const noexcept { return gainFactorIn (tableView(), levelDb); }
+
+    // gainFactor for a run of levels.
+    void gainFactors (const float* levelsDb, float* factors, std::size_t count) const noexcept
     {
-        const auto position = (levelDb - tableStart) * tableStepsPerDb;
-        if (position >= 0.0f && position < (float) tableLastIndex)
-        {
-            const auto index = (std::size_t) position;
-            const auto& cell = gainCells[index];
-            if (cell.start >= 0.0f)
-                return cell.start + cell.rise * (position - (float) index);
-        }
-        return exactGainFactor (levelDb);
+        const auto table = tableView();
+        for (std::size_t i = 0; i < count; ++i)
+            factors[i] = gainFactorIn (table, levelsDb[i]);
     }
 
     // The same gain in dB, computed exactly (for displays).
@@ -107,6 +104,37 @@ private:
         float gainFactorAt (float level) noexcept;
     };
 
+    // One cell per grid step: the gain at its start and the rise to the next grid point, in one
+    // place for one memory access. A negative start marks a cell the straight line cannot
+    // follow (a cliff, a sharp kink), computed exactly instead.
+    struct GainCell
+    {
+        float start = 0.0f, rise = 0.0f;
+    };
+
+    // Where the gain table lies, copied out of the object so that a run of lookups writing
+    // floats need not read it again after every write.
+    struct TableView
+    {
+        const GainCell* cells;
+        float start, end;
+    };
+
+    TableView tableView() const noexcept { return { gainCells.data(), tableStart, (float) tableLastIndex }; }
+
+    float gainFactorIn (const TableView& table, float levelDb) const noexcept
+    {
+        const auto position = (levelDb - table.start) * tableStepsPerDb;
+        if (position >= 0.0f && position < table.end)
+        {
+            const auto index = (std::size_t) position;
+            const auto& cell = table.cells[index];
+            if (cell.start >= 0.0f)
+                return cell.start + cell.rise * (position - (float) index);
+        }
+        return exactGainFactor (levelDb);
+    }
+
     static float gainFactorFor (float outputDb, float levelDb) noexcept;
     void buildGainTable();
 
@@ -115,13 +143,6 @@ private:
     SegmentKinds segLinear;
 
     static constexpr float tableStepsPerDb = 64.0f;
-    // One cell per grid step: the gain at its start and the rise to the next grid point, in one
-    // place for one memory access. A negative start marks a cell the straight line cannot
-    // follow (a cliff, a sharp kink), computed exactly instead.
-    struct GainCell
-    {
-        float start = 0.0f, rise = 0.0f;
-    };
     std::vector<GainCell> gainCells;
     float tableStart = 0.0f;
     int tableLastIndex = 0;

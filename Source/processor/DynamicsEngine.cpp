@@ -312,8 +312,7 @@ void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const Sta
         else if (s.stereoCurve == nullptr)
             std::fill_n (chunk.gain[track].begin(), length, 1.0f);
         else
-            for (std::size_t i = 0; i < length; ++i)
-                chunk.gain[track][i] = s.stereoCurve->gainFactor (chunk.blended[track][i]);
+            s.stereoCurve->gainFactors (chunk.blended[track].data(), chunk.gain[track].data(), length);
     }
 }
 

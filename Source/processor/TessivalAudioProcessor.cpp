@@ -1,5 +1,8 @@
 #include "processor/TessivalAudioProcessor.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "ui/TessivalAudioProcessorEditor.h"
@@ -270,10 +273,10 @@ void TessivalAudioProcessor::silenceNonFinite (juce::AudioBuffer<float>& audio, 
 {
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
     {
+        // A finite float has an exponent below all ones; tested on the bits, the loop vectorises.
         auto* samples = audio.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+            samples[i] = (std::bit_cast<std::uint32_t> (samples[i]) & 0x7fffffffu) < 0x7f800000u ? samples[i] : 0.0f;
     }
 }
 
