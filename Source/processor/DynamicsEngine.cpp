@@ -217,10 +217,15 @@ void DynamicsEngine::detectSamples (const float* const* in, int numDetector, con
         return j < numFiltered ? lowCut[(std::size_t) j].process (v) : v;
     };
 
-    for (int i = 0; i < chunk.length; ++i)
+    // Sample by sample only what carries over from one sample to the next: low cuts and mean squares.
+    const auto length = (std::size_t) chunk.length;
+    std::array<std::array<double, chunkLength>, 2> meanSquares;
+    std::array<double, chunkLength> loudest {};
+    auto meanSquareB = rate.rmsB, meanSquareA = rate.rmsA;
+    for (std::size_t i = 0; i < length; ++i)
     {
-        const auto sample = chunk.start + i;
-        double b = 0.0, a = 0.0, loudest = 0.0;
+        const auto sample = chunk.start + (int) i;
+        double b = 0.0, a = 0.0;
         if constexpr (sidesAreChannels)
         {
             b = detectorSample (0, sample);
@@ -236,19 +241,33 @@ void DynamicsEngine::detectSamples (const float* const* in, int numDetector, con
                 auto& meanSquare = rate.channelRms[(std::size_t) j];
                 updateMeanSquare (v, meanSquare, s);
                 if (linked && counted[(std::size_t) j])
-                    loudest = std::max (loudest, blendedPeakAndRms (v, meanSquare, s));
+                    loudest[i] = std::max (loudest[i], blendedPeakAndRms (v, meanSquare, s));
             }
 
-        const auto c0 = detectorLevel (b, rate.rmsB, s);
-        const auto c1 = detectorLevel (a, rate.rmsA, s);
-        if constexpr (sidesAreChannels)
-            loudest = linked ? std::max (std::max (loudest, c0), c1) : 0.0;
-
-        chunk.signal[0][(std::size_t) i] = b;
-        chunk.signal[1][(std::size_t) i] = a;
-        chunk.level[0][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c0 + s.link * linkedShare * loudest);
-        chunk.level[1][(std::size_t) i] = std::max (detectorFloorLinear, (1.0 - s.link) * c1 + s.link * linkedShare * loudest);
+        updateMeanSquare (b, meanSquareB, s);
+        updateMeanSquare (a, meanSquareA, s);
+        chunk.signal[0][i] = b;
+        chunk.signal[1][i] = a;
+        meanSquares[0][i] = meanSquareB;
+        meanSquares[1][i] = meanSquareA;
     }
+    rate.rmsB = meanSquareB;
+    rate.rmsA = meanSquareA;
+
+    // The levels, side by side, in vector code.
+    auto& peakAndRms = chunk.level;
+    for (std::size_t side = 0; side < 2; ++side)
+        for (std::size_t i = 0; i < length; ++i)
+            peakAndRms[side][i] = blendedPeakAndRms (chunk.signal[side][i], meanSquares[side][i], s);
+
+    if constexpr (sidesAreChannels)
+        if (linked)
+            for (std::size_t i = 0; i < length; ++i)
+                loudest[i] = std::max (std::max (loudest[i], peakAndRms[0][i]), peakAndRms[1][i]);
+
+    for (std::size_t side = 0; side < 2; ++side)
+        for (std::size_t i = 0; i < length; ++i)
+            chunk.level[side][i] = std::max (detectorFloorLinear, (1.0 - s.link) * peakAndRms[side][i] + s.link * linkedShare * loudest[i]);
 }
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
