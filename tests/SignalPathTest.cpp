@@ -564,9 +564,12 @@ struct PlainFollower
     template <typename Maths>
     void update (double level, double coeffUp, double coeffDown, bool upInDb, bool downInDb, Maths maths)
     {
+        auto toDb = [maths] (double v) {
+            return v <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (v), detectorFloorDb);
+        };
         const auto rises = level > linear;
         const auto coeff = rises ? coeffUp : coeffDown;
-        const auto levelDb = level <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (level), detectorFloorDb);
+        const auto levelDb = toDb (level);
         if (rises ? upInDb : downInDb)
         {
             auto e = (1.0 - coeff) * levelDb + coeff * decibels;
@@ -578,7 +581,7 @@ struct PlainFollower
         else
         {
             linear = (1.0 - coeff) * level + coeff * linear;
-            decibels = linear <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (linear), detectorFloorDb);
+            decibels = toDb (linear);
         }
         if (linear <= detectorFloorLinear || decibels <= detectorFloorDb)
             *this = {};
@@ -620,12 +623,14 @@ std::vector<double> levelsOverTheWholeRange()
 TEST (Followers, AmplitudeWorkedOutOnlyWhenNeededGivesExactlyThePlainStepsInEveryDomain)
 {
     const auto levels = levelsOverTheWholeRange();
-    const auto up = followerCoefficient (5.0, rate), down = followerCoefficient (250.0, rate), down2 = followerCoefficient (2500.0, rate);
+    const auto up = followerCoefficient (5.0, rate);
+    const auto down = followerCoefficient (250.0, rate), down2 = followerCoefficient (2500.0, rate);
 
     for (auto attackInDb : { false, true })
         for (auto releaseInDb : { false, true })
         {
-            SCOPED_TRACE (std::string (attackInDb ? "attack dB" : "attack lin") + (releaseInDb ? ", release dB" : ", release lin"));
+            SCOPED_TRACE (std::string (attackInDb ? "attack dB" : "attack lin")
+                          + (releaseInDb ? ", release dB" : ", release lin"));
             const FollowerTiming timing { up, down, down2, attackInDb, releaseInDb };
             FollowerPair engine;
             PlainFollower fastPrimary, fastSecondary, libraryPrimary;

@@ -200,9 +200,9 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
         detectSamples<false> (in, numDetector, s, rate, lowCut, chunk);
 
     if (s.timing.anyInDb())
-        for (auto side : { 0, 1 })
-            for (int i = 0; i < chunk.length; ++i)
-                chunk.levelDb[(std::size_t) side][(std::size_t) i] = levelToDb (chunk.level[(std::size_t) side][(std::size_t) i]);
+        for (std::size_t side = 0; side < 2; ++side)
+            for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
+                chunk.levelDb[side][i] = levelToDb (chunk.level[side][i]);
 }
 
 template <bool sidesAreChannels>
@@ -267,7 +267,10 @@ void DynamicsEngine::detectSamples (const float* const* in, int numDetector, con
 
     for (std::size_t side = 0; side < 2; ++side)
         for (std::size_t i = 0; i < length; ++i)
-            chunk.level[side][i] = std::max (detectorFloorLinear, (1.0 - s.link) * peakAndRms[side][i] + s.link * linkedShare * loudest[i]);
+        {
+            const auto blended = (1.0 - s.link) * peakAndRms[side][i] + s.link * linkedShare * loudest[i];
+            chunk.level[side][i] = std::max (detectorFloorLinear, blended);
+        }
 }
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
@@ -366,7 +369,9 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
                     return v >= 0.0f ? (g[0][n] + g[1][n]) * 0.5f : (g[neg][n] + g[neg + 1][n]) * 0.5f;
                 });
             else
-                applyMixed (x, chunk.length, s, [&g] (int i, float) { return (g[0][(std::size_t) i] + g[1][(std::size_t) i]) * 0.5f; });
+                applyMixed (x, chunk.length, s, [&g] (int i, float) {
+                    return (g[0][(std::size_t) i] + g[1][(std::size_t) i]) * 0.5f;
+                });
             continue;
         }
 
@@ -374,13 +379,16 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
         const auto& positive = g[side];
         const auto& negative = g[neg + side];
         if (s.asymmetric)
-            applyMixed (x, chunk.length, s, [&] (int i, float v) { return v >= 0.0f ? positive[(std::size_t) i] : negative[(std::size_t) i]; });
+            applyMixed (x, chunk.length, s, [&] (int i, float v) {
+                return v >= 0.0f ? positive[(std::size_t) i] : negative[(std::size_t) i];
+            });
         else
             applyMixed (x, chunk.length, s, [&] (int i, float) { return positive[(std::size_t) i]; });
     }
 }
 
-void DynamicsEngine::takeStereoFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& s) const noexcept
+void DynamicsEngine::takeStereoFrames (AnalysisFeed& feed, const StereoChunk& chunk,
+                                       const StageSettings& s) const noexcept
 {
     using F = AnalysisFrame;
     const auto* curve = s.stereoCurve;

@@ -115,7 +115,8 @@ private:
     bool sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept;
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     static void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
-    void applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
+    void applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk,
+                           const StageSettings& settings) const noexcept;
     void takeStereoFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
     // Detector and main channels a stage can work on (never more than prepared for).
     std::pair<int, int> channelsToProcess (const juce::AudioBuffer<float>& detector, const juce::AudioBuffer<float>& main) const noexcept;

@@ -149,7 +149,8 @@ struct FollowerPair
 
 private:
     template <bool attackInDb, bool releaseInDb>
-    static void step (EnvelopeFollower& f, double level, double levelDb, bool rises, double attack, double release) noexcept
+    static void step (EnvelopeFollower& f, double level, double levelDb, bool rises, double attack,
+                      double release) noexcept
     {
         const auto coeff = rises ? attack : release;
         if (rises ? attackInDb : releaseInDb)
