@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/Fonts.h"
+
 namespace tessival
 {
 /*  What pops up over the editor (menus and call-outs) as dark, translucent, rounded panels
@@ -10,6 +12,8 @@ class PluginLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
     PluginLookAndFeel();
+
+    juce::TypefaceMetricsKind getDefaultMetricsKind() const override { return fontMetricsKind; }
 
     // Sizes menus and their font for the window's display scale.
     void setMenuScale (float scale) noexcept { menuScale = scale; }

@@ -232,6 +232,7 @@ TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
 void TessivalAudioProcessorEditor::addCaption (juce::Label& caption, const juce::String& text)
 {
     caption.setText (text, juce::dontSendNotification);
+    caption.setFont (makeFont (15.0f));
     caption.setJustificationType (juce::Justification::left);
     caption.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
     addAndMakeVisible (caption);

@@ -1,5 +1,7 @@
 #include "ui/TextValueSlider.h"
 
+#include "ui/Fonts.h"
+
 namespace tessival
 {
 TextValueSlider::TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
@@ -7,6 +9,7 @@ TextValueSlider::TextValueSlider (juce::AudioProcessorValueTreeState& state, con
     : parameter (state.getParameter (parameterID)), valueText (decimals, suffix)
 {
     setJustificationType (juce::Justification::centred);
+    setFont (makeFont (15.0f));
     setColour (juce::Label::textColourId, restingText);
 
     if (parameter == nullptr)

@@ -70,7 +70,10 @@ void PrivateDisplay::startWindowManager()
     {
         // Its complaints about missing desktop menus are of no interest here.
         if (const auto quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
+        {
+            dup2 (quiet, STDOUT_FILENO);
             dup2 (quiet, STDERR_FILENO);
+        }
         execlp ("openbox", "openbox", "--sm-disable", static_cast<char*> (nullptr));
         _exit (127);
     }
