@@ -30,22 +30,26 @@ EditorLayout layoutFor (int preset, bool showParams, Channels channels, int outp
     return computeEditorLayout (input);
 }
 
-TEST (EditorLayout, StereoPanelsInOneColumn)
+// Sizes "M" and up stack the panels in one column; "S" puts sidechain and output beside the rest.
+TEST (EditorLayout, StereoPanelsInOneAndTwoColumns)
 {
-    const auto layout = layoutFor (1, true, stereo);
-    const std::array<R, 6> expected { R (15, 42, 181, 61), R (15, 107, 181, 111), R (15, 222, 181, 61),
-                                      R (15, 435, 181, 96), R (15, 287, 181, 144), R (15, 535, 181, 136) };
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (layout.panels[i], expected[i]) << "panel " << i;
-}
-
-TEST (EditorLayout, StereoPanelsInTwoColumnsAtTheSmallestSize)
-{
-    const auto layout = layoutFor (0, true, stereo);
-    const std::array<R, 6> expected { R (15, 42, 171, 61), R (15, 107, 171, 111), R (15, 222, 171, 61),
-                                      R (15, 287, 171, 96), R (196, 42, 181, 144), R (196, 190, 181, 136) };
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (layout.panels[i], expected[i]) << "panel " << i;
+    struct Case
+    {
+        int preset;
+        std::array<R, 6> panels;
+    };
+    const Case cases[] {
+        { 1, { R (15, 42, 181, 61), R (15, 107, 181, 111), R (15, 222, 181, 61),
+               R (15, 435, 181, 96), R (15, 287, 181, 144), R (15, 535, 181, 136) } },
+        { 0, { R (15, 42, 171, 61), R (15, 107, 171, 111), R (15, 222, 171, 61),
+               R (15, 287, 171, 96), R (196, 42, 181, 144), R (196, 190, 181, 136) } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto layout = layoutFor (c.preset, true, stereo);
+        for (std::size_t i = 0; i < c.panels.size(); ++i)
+            EXPECT_EQ (layout.panels[i], c.panels[i]) << "preset " << c.preset << ", panel " << i;
+    }
 }
 
 TEST (EditorLayout, SidechainPanelGrowsWithTheChannelRows)

@@ -507,24 +507,25 @@ EditorSettings::Choice TessivalAudioProcessorEditor::initialUiChoice() const
     return settingsFile.readDefaults();
 }
 
-float TessivalAudioProcessorEditor::uiScale() const
+// Physical pixels per logical pixel of the monitor showing the editor; 0 when unknown.
+double TessivalAudioProcessorEditor::displayScale() const
 {
     if (getPeer() == nullptr)
-        return 1.0f;
+        return 0.0;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-    if (display == nullptr || ! std::isfinite (display->scale) || display->scale <= 0.0)
-        return 1.0f;
-    return juce::jlimit (0.75f, 3.0f, (float) display->scale);
+    return display != nullptr && std::isfinite (display->scale) && display->scale > 0.0 ? display->scale : 0.0;
+}
+
+float TessivalAudioProcessorEditor::uiScale() const
+{
+    const auto scale = displayScale();
+    return scale > 0.0 ? juce::jlimit (0.75f, 3.0f, (float) scale) : 1.0f;
 }
 
 float TessivalAudioProcessorEditor::findPhysicalPixelScale() const
 {
-    if (getPeer() == nullptr)
-        return 1.0f;
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-    if (display == nullptr || ! std::isfinite (display->scale) || display->scale <= 0.0)
-        return 1.0f;
-    return juce::jlimit (0.75f, 4.0f, (float) display->scale);
+    const auto scale = displayScale();
+    return scale > 0.0 ? juce::jlimit (0.75f, 4.0f, (float) scale) : 1.0f;
 }
 
 //==============================================================================

@@ -117,6 +117,7 @@ private:
     bool readChannelLayout();
     void applyLayoutToComponents();
     void stackControls();
+    double displayScale() const;
     float findPhysicalPixelScale() const;
     void publishFrameState();
 
