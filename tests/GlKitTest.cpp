@@ -12,7 +12,6 @@
 #include "ui/GlSegmentedControl.h"
 
 // Last, so that its macros (None, Bool, Status...) cannot reach the headers above.
-#include <X11/Xlib.h>
 
 using namespace tessival;
 using namespace tessival::test;
@@ -26,21 +25,10 @@ constexpr Rgb black { 0, 0, 0 };
 {
     for (size_t i = 0; i < 3; ++i)
         if (std::abs (actual[i] - expected[i]) > tolerance)
-            return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << "), expected (" << expected[0] << ", " << expected[1] << ", "
-                                                 << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << "), expected (" << expected[0]
+                   << ", " << expected[1] << ", " << expected[2] << ")";
     return ::testing::AssertionSuccess();
-}
-
-/*  What a plug-in host does before it shows an editor, and JUCE only does for its own
-    applications: make Xlib safe for the GL thread, and handle X errors instead of letting Xlib's
-    default handler end the process. The first error comes at once on a bare X server: without a
-    window manager the _NET_WM atoms do not exist, and JUCE reads window properties with the
-    missing atom (0), which the server refuses. */
-void prepareXlibLikeAHost()
-{
-    XInitThreads();
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 }
 
 class GlKit : public ::testing::Test
@@ -48,7 +36,6 @@ class GlKit : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        prepareXlibLikeAHost();
         window = std::make_unique<GlTestWindow>();
     }
 
@@ -57,15 +44,16 @@ protected:
     // Runs a test body on the GL thread with a kit whose viewport is the window.
     static void withKit (std::function<void (juce::OpenGLContext&, GlShapeKit&)> body)
     {
-        ASSERT_TRUE (window->run ([&body] (juce::OpenGLContext& context)
-                                  {
-                                      GlShapeKit kit;
-                                      kit.create (context);
-                                      kit.setViewport (GlTestWindow::width, GlTestWindow::height);
-                                      GlTestWindow::beginFrame();
-                                      body (context, kit);
-                                      kit.release();
-                                  }));
+        ASSERT_TRUE (window->run (
+            [&body] (juce::OpenGLContext& context)
+            {
+                GlShapeKit kit;
+                kit.create (context);
+                kit.setViewport (GlTestWindow::width, GlTestWindow::height);
+                GlTestWindow::beginFrame();
+                body (context, kit);
+                kit.release();
+            }));
     }
 
     static inline std::unique_ptr<GlTestWindow> window;
@@ -76,44 +64,44 @@ TEST_F (GlKit, EveryProgramCompilesAndDrawsWithoutGlErrors)
 {
     bool ready = false;
     int errors = -1;
-    ASSERT_TRUE (window->run ([&] (juce::OpenGLContext& context)
-                              {
-                                  drainGlErrors();
-                                  GlShapeKit kit;
-                                  GlTextDrawer text;
-                                  GradientRenderer gradient;
-                                  ImageQuadRenderer images;
-                                  MaskedRoundedRectRenderer masked;
-                                  kit.create (context);
-                                  text.create (context);
-                                  gradient.create (context);
-                                  images.create (context);
-                                  masked.create (context);
-                                  ready = kit.isComplete() && text.isReady() && gradient.isReady() && images.isReady()
-                                       && masked.isReady();
+    ASSERT_TRUE (window->run (
+        [&] (juce::OpenGLContext& context)
+        {
+            drainGlErrors();
+            GlShapeKit kit;
+            GlTextDrawer text;
+            GradientRenderer gradient;
+            ImageQuadRenderer images;
+            MaskedRoundedRectRenderer masked;
+            kit.create (context);
+            text.create (context);
+            gradient.create (context);
+            images.create (context);
+            masked.create (context);
+            ready = kit.isComplete() && text.isReady() && gradient.isReady() && images.isReady() && masked.isReady();
 
-                                  kit.setViewport (GlTestWindow::width, GlTestWindow::height);
-                                  text.setViewport (GlTestWindow::width, GlTestWindow::height);
-                                  GlTestWindow::beginFrame();
-                                  gradient.draw (0xff000000, 0xff360b28);
-                                  const std::array<juce::Point<float>, 4> lines { { { 0, 0 }, { 50, 50 }, { 10, 0 }, { 10, 40 } } };
-                                  kit.drawLineList (lines, 0x80ffffff, 3.0f);
-                                  kit.fillRoundedRect ({ 5, 5, 40, 20 }, 6, 0xffff0000);
-                                  kit.strokeRoundedRect ({ 5, 5, 40, 20 }, 6, 2, 0xff00ff00);
-                                  kit.drawThickSegment ({ 0, 70 }, { 150, 60 }, 3, 0xff0000ff);
-                                  kit.drawDisc ({ 0.5f, 0.0f }, 8, { 0xffffffff, 0xff808080, 0xe6ffffff, 1.5f, 1.0f, 0.18f });
-                                  kit.drawText ("In: -12.0 dB", 60, 10, 12.5f, 0xb8ffffff);
-                                  text.drawText ("0", 100, 40, 13, 0xe6ffffff);
-                                  masked.stroke ({ 80, 10, 60, 20 }, 10, 1.5f, 0xffffffff, GlTestWindow::width,
-                                                 GlTestWindow::height, RoundedRectMask { { 80, 10, 30, 20 }, 10 });
-                                  errors = drainGlErrors();
+            kit.setViewport (GlTestWindow::width, GlTestWindow::height);
+            text.setViewport (GlTestWindow::width, GlTestWindow::height);
+            GlTestWindow::beginFrame();
+            gradient.draw (0xff000000, 0xff360b28);
+            const std::array<juce::Point<float>, 4> lines { { { 0, 0 }, { 50, 50 }, { 10, 0 }, { 10, 40 } } };
+            kit.drawLineList (lines, 0x80ffffff, 3.0f);
+            kit.fillRoundedRect ({ 5, 5, 40, 20 }, 6, 0xffff0000);
+            kit.strokeRoundedRect ({ 5, 5, 40, 20 }, 6, 2, 0xff00ff00);
+            kit.drawThickSegment ({ 0, 70 }, { 150, 60 }, 3, 0xff0000ff);
+            kit.drawDisc ({ 0.5f, 0.0f }, 8, { 0xffffffff, 0xff808080, 0xe6ffffff, 1.5f, 1.0f, 0.18f });
+            kit.drawText ("In: -12.0 dB", 60, 10, 12.5f, 0xb8ffffff);
+            text.drawText ("0", 100, 40, 13, 0xe6ffffff);
+            masked.stroke ({ 80, 10, 60, 20 }, 10, 1.5f, 0xffffffff, GlTestWindow::width, GlTestWindow::height,
+                           RoundedRectMask { { 80, 10, 30, 20 }, 10 });
+            errors = drainGlErrors();
 
-                                  kit.release();
-                                  text.release();
-                                  gradient.release();
-                                  images.release();
-                                  masked.release();
-                              }));
+            kit.release();
+            text.release();
+            gradient.release();
+            images.release();
+            masked.release();
+        }));
     EXPECT_TRUE (ready);
     EXPECT_EQ (errors, 0);
 }
@@ -121,28 +109,31 @@ TEST_F (GlKit, EveryProgramCompilesAndDrawsWithoutGlErrors)
 TEST_F (GlKit, GradientRunsFromTheTopColourToTheBottomColour)
 {
     Framebuffer frame;
-    ASSERT_TRUE (window->run ([&] (juce::OpenGLContext& context)
-                              {
-                                  GradientRenderer gradient;
-                                  gradient.create (context);
-                                  GlTestWindow::beginFrame();
-                                  gradient.draw (0xff102030, 0xff360b28);
-                                  frame = GlTestWindow::readBack();
-                                  gradient.release();
-                              }));
+    ASSERT_TRUE (window->run (
+        [&] (juce::OpenGLContext& context)
+        {
+            GradientRenderer gradient;
+            gradient.create (context);
+            GlTestWindow::beginFrame();
+            gradient.draw (0xff102030, 0xff360b28);
+            frame = GlTestWindow::readBack();
+            gradient.release();
+        }));
     EXPECT_TRUE (closeTo (frame.rgbAt (80, 0), { 0x10, 0x20, 0x30 }));
     EXPECT_TRUE (closeTo (frame.rgbAt (80, GlTestWindow::height - 1), { 0x36, 0x0b, 0x28 }));
-    EXPECT_TRUE (closeTo (frame.rgbAt (80, GlTestWindow::height / 2), { (0x10 + 0x36) / 2, (0x20 + 0x0b) / 2, (0x30 + 0x28) / 2 }));
+    EXPECT_TRUE (closeTo (frame.rgbAt (80, GlTestWindow::height / 2),
+                          { (0x10 + 0x36) / 2, (0x20 + 0x0b) / 2, (0x30 + 0x28) / 2 }));
 }
 
 TEST_F (GlKit, RoundedRectWithRadiusBeyondHalfItsHeightIsAPill)
 {
     Framebuffer frame;
-    withKit ([&] (juce::OpenGLContext&, GlShapeKit& kit)
-             {
-                 kit.fillRoundedRect ({ 20, 20, 100, 30 }, 500, 0xff20c040);
-                 frame = GlTestWindow::readBack();
-             });
+    withKit (
+        [&] (juce::OpenGLContext&, GlShapeKit& kit)
+        {
+            kit.fillRoundedRect ({ 20, 20, 100, 30 }, 500, 0xff20c040);
+            frame = GlTestWindow::readBack();
+        });
     EXPECT_EQ (frame.rgbAt (20, 20), black);
     EXPECT_EQ (frame.rgbAt (119, 49), black);
     EXPECT_TRUE (closeTo (frame.rgbAt (70, 35), { 0x20, 0xc0, 0x40 }, 1));
@@ -156,20 +147,21 @@ TEST_F (GlKit, InvisibleDrawsLeaveThePixelsAlone)
     Framebuffer frame;
     float shortLength = -1.0f;
     TextTexture emptyText { 1, 1, 1 };
-    withKit ([&] (juce::OpenGLContext&, GlShapeKit& kit)
-             {
-                 kit.fillRoundedRect ({ 10, 10, 0, 20 }, 4, 0xffffffff);
-                 kit.fillRoundedRect ({ 10, 10, 20, -1 }, 4, 0xffffffff);
-                 kit.strokeRoundedRect ({ 10, 10, 40, 20 }, 4, 2, 0x00ffffff);
-                 kit.fillRoundedRect ({ 10, 10, 40, 20 }, 4, 0x00ffffff);
-                 shortLength = kit.drawThickSegment ({ 30, 30 }, { 30.0005f, 30 }, 10, 0xffffffff);
-                 kit.drawThickSegment ({ 10, 30 }, { 90, 30 }, 0, 0xffffffff);
-                 kit.drawThickSegment ({ 10, 30 }, { 90, 30 }, 10, 0x00ffffff);
-                 kit.drawLineList ({}, 0xffffffff, 2);
-                 kit.drawText ({}, 10, 10, 13, 0xffffffff);
-                 emptyText = kit.textTexture ({}, 13);
-                 frame = GlTestWindow::readBack();
-             });
+    withKit (
+        [&] (juce::OpenGLContext&, GlShapeKit& kit)
+        {
+            kit.fillRoundedRect ({ 10, 10, 0, 20 }, 4, 0xffffffff);
+            kit.fillRoundedRect ({ 10, 10, 20, -1 }, 4, 0xffffffff);
+            kit.strokeRoundedRect ({ 10, 10, 40, 20 }, 4, 2, 0x00ffffff);
+            kit.fillRoundedRect ({ 10, 10, 40, 20 }, 4, 0x00ffffff);
+            shortLength = kit.drawThickSegment ({ 30, 30 }, { 30.0005f, 30 }, 10, 0xffffffff);
+            kit.drawThickSegment ({ 10, 30 }, { 90, 30 }, 0, 0xffffffff);
+            kit.drawThickSegment ({ 10, 30 }, { 90, 30 }, 10, 0x00ffffff);
+            kit.drawLineList ({}, 0xffffffff, 2);
+            kit.drawText ({}, 10, 10, 13, 0xffffffff);
+            emptyText = kit.textTexture ({}, 13);
+            frame = GlTestWindow::readBack();
+        });
     EXPECT_TRUE (frame.isUniform (black));
     EXPECT_NEAR (shortLength, 0.0005f, 1e-6f);
     EXPECT_FALSE (emptyText.isValid());
@@ -179,13 +171,14 @@ TEST_F (GlKit, SegmentsAndDiscsLandWhereAsked)
 {
     Framebuffer frame;
     float length = 0.0f;
-    withKit ([&] (juce::OpenGLContext&, GlShapeKit& kit)
-             {
-                 length = kit.drawThickSegment ({ 10, 20 }, { 70, 20 }, 4, 0xffff0000);
-                 // Centre at pixel (120, 40); the disc reaches radius + AA + 1 = 12 px.
-                 kit.drawDisc ({ 0.5f, 0.0f }, 10, { 0xff00ff00, 0xff00ff00, 0, 0.0f, 1.0f, 0.0f });
-                 frame = GlTestWindow::readBack();
-             });
+    withKit (
+        [&] (juce::OpenGLContext&, GlShapeKit& kit)
+        {
+            length = kit.drawThickSegment ({ 10, 20 }, { 70, 20 }, 4, 0xffff0000);
+            // Centre at pixel (120, 40); the disc reaches radius + AA + 1 = 12 px.
+            kit.drawDisc ({ 0.5f, 0.0f }, 10, { 0xff00ff00, 0xff00ff00, 0, 0.0f, 1.0f, 0.0f });
+            frame = GlTestWindow::readBack();
+        });
     EXPECT_FLOAT_EQ (length, 60.0f);
     EXPECT_TRUE (closeTo (frame.rgbAt (40, 19), { 255, 0, 0 }, 0));
     EXPECT_EQ (frame.rgbAt (40, 24), black);
@@ -199,22 +192,23 @@ TEST_F (GlKit, TextTexturesCarryTheirMarginAndLeaveWithAScaleChange)
     TextTexture one, doubled;
     int cachedBefore = 0, cachedAfterTinyChange = 0, cachedAfterChange = 0;
     bool inked = false;
-    withKit ([&] (juce::OpenGLContext&, GlShapeKit& kit)
-             {
-                 one = kit.textTexture ("W", 1);
-                 kit.textTexture ("W", 1);
-                 cachedBefore = kit.cachedTextCount();
-                 kit.setScale (1.0009f);
-                 cachedAfterTinyChange = kit.cachedTextCount();
-                 kit.setScale (2.0f);
-                 cachedAfterChange = kit.cachedTextCount();
-                 doubled = kit.textTexture ("W", 1);
+    withKit (
+        [&] (juce::OpenGLContext&, GlShapeKit& kit)
+        {
+            one = kit.textTexture ("W", 1);
+            kit.textTexture ("W", 1);
+            cachedBefore = kit.cachedTextCount();
+            kit.setScale (1.0009f);
+            cachedAfterTinyChange = kit.cachedTextCount();
+            kit.setScale (2.0f);
+            cachedAfterChange = kit.cachedTextCount();
+            doubled = kit.textTexture ("W", 1);
 
-                 kit.setScale (1.0f);
-                 kit.drawText ("W", 10, 10, 20, 0xffffffff);
-                 const auto frame = GlTestWindow::readBack();
-                 inked = ! frame.isUniform (black);
-             });
+            kit.setScale (1.0f);
+            kit.drawText ("W", 10, 10, 20, 0xffffffff);
+            const auto frame = GlTestWindow::readBack();
+            inked = ! frame.isUniform (black);
+        });
     // One pixel of text plus a margin of round (4 * scale) on every side.
     EXPECT_GE (one.width, 1 + 2 * 4);
     EXPECT_GE (one.height, 1 + 2 * 4);
@@ -228,28 +222,29 @@ TEST_F (GlKit, TextTexturesCarryTheirMarginAndLeaveWithAScaleChange)
 TEST_F (GlKit, ImagesStayUpright)
 {
     Framebuffer frame;
-    ASSERT_TRUE (window->run ([&] (juce::OpenGLContext& context)
-                              {
-                                  juce::Image image (juce::Image::ARGB, 8, 8, true);
-                                  {
-                                      juce::Graphics g (image);
-                                      g.fillAll (juce::Colours::blue);
-                                      g.setColour (juce::Colours::red);
-                                      g.fillRect (0, 0, 8, 4);
-                                  }
-                                  juce::OpenGLTexture texture;
-                                  texture.loadImage (image);
-                                  ImageQuadRenderer images;
-                                  images.create (context);
-                                  GlTestWindow::beginFrame();
-                                  images.drawPremultiplied (texture.getTextureID(), { 10, 10, 40, 40 },
-                                                            GlTestWindow::width, GlTestWindow::height);
-                                  images.drawTinted (texture.getTextureID(), { 60, 10, 40, 40 }, GlTestWindow::width,
-                                                     GlTestWindow::height, { 1.0f, 1.0f, 1.0f, 0.5f });
-                                  frame = GlTestWindow::readBack();
-                                  images.release();
-                                  texture.release();
-                              }));
+    ASSERT_TRUE (window->run (
+        [&] (juce::OpenGLContext& context)
+        {
+            juce::Image image (juce::Image::ARGB, 8, 8, true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (juce::Colours::blue);
+                g.setColour (juce::Colours::red);
+                g.fillRect (0, 0, 8, 4);
+            }
+            juce::OpenGLTexture texture;
+            texture.loadImage (image);
+            ImageQuadRenderer images;
+            images.create (context);
+            GlTestWindow::beginFrame();
+            images.drawPremultiplied (texture.getTextureID(), { 10, 10, 40, 40 }, GlTestWindow::width,
+                                      GlTestWindow::height);
+            images.drawTinted (texture.getTextureID(), { 60, 10, 40, 40 }, GlTestWindow::width, GlTestWindow::height,
+                               { 1.0f, 1.0f, 1.0f, 0.5f });
+            frame = GlTestWindow::readBack();
+            images.release();
+            texture.release();
+        }));
     EXPECT_TRUE (closeTo (frame.rgbAt (30, 15), { 255, 0, 0 }));
     EXPECT_TRUE (closeTo (frame.rgbAt (30, 45), { 0, 0, 255 }));
     EXPECT_TRUE (closeTo (frame.rgbAt (80, 15), { 128, 0, 0 }));
@@ -274,12 +269,13 @@ TEST_F (GlKit, SegmentedControlFillsTheSelectedSegmentAndTheDots)
     const auto drawControl = [&control]
     {
         Framebuffer frame;
-        EXPECT_TRUE (window->run ([&] (juce::OpenGLContext& context)
-                                  {
-                                      GlTestWindow::beginFrame();
-                                      control.draw (context, GlTestWindow::width, GlTestWindow::height, 1.0f, 8.0f, { 10, 10 });
-                                      frame = GlTestWindow::readBack();
-                                  }));
+        EXPECT_TRUE (window->run (
+            [&] (juce::OpenGLContext& context)
+            {
+                GlTestWindow::beginFrame();
+                control.draw (context, GlTestWindow::width, GlTestWindow::height, 1.0f, 8.0f, { 10, 10 });
+                frame = GlTestWindow::readBack();
+            }));
         return frame;
     };
 
