@@ -39,7 +39,10 @@ class ControlTest : public ::testing::Test
 protected:
     juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
     float plain (const char* id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
-    void setPlain (const char* id, float value) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value)); }
+    void setPlain (const char* id, float value)
+    {
+        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
+    }
 
     TessivalAudioProcessor processor;
 };
@@ -65,8 +68,8 @@ TEST (SliderValueText, ReadsTypedNumbersUpToTheSuffix)
     {
         const char* typed;
         float expected;
-    } cases[] = { { "120 Hz", 120.0f }, { "120", 120.0f }, { " 42.5 Hz", 42.5f }, { "-3 Hz", -3.0f },
-                  { "7 Hz 9", 7.0f },   { "Off Hz", 0.0f }, { "abc", 0.0f },      { "", 0.0f } };
+    } cases[] = { { "120 Hz", 120.0f }, { "120", 120.0f },  { " 42.5 Hz", 42.5f }, { "-3 Hz", -3.0f },
+                  { "7 Hz 9", 7.0f },   { "Off Hz", 0.0f }, { "abc", 0.0f },       { "", 0.0f } };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (hz.parse (c.typed), c.expected) << c.typed;
@@ -94,9 +97,10 @@ TEST_F (TextValueSliderTest, VerticalDragSweepsTheRangeOverItsPixelsAsOneGesture
     {
         float pixelsPerRange; // 0: the default
         float startValue, dragUp, expected;
-    } cases[] = { { 0.0f, 0.0f, 300.0f, 1.0f },   { 0.0f, 1.0f, -300.0f, 0.0f }, { 0.0f, 0.0f, 150.0f, 0.5f },
-                  { 0.0f, 0.0f, 299.0f, 299.0f / 300.0f }, { 0.0f, 0.5f, 400.0f, 1.0f },
-                  { 500.0f, 0.0f, 500.0f, 1.0f }, { 500.0f, 0.0f, 250.0f, 0.5f },    { 500.0f, 0.0f, 300.0f, 0.6f } };
+    } cases[] = { { 0.0f, 0.0f, 300.0f, 1.0f },   { 0.0f, 1.0f, -300.0f, 0.0f },
+                  { 0.0f, 0.0f, 150.0f, 0.5f },   { 0.0f, 0.0f, 299.0f, 299.0f / 300.0f },
+                  { 0.0f, 0.5f, 400.0f, 1.0f },   { 500.0f, 0.0f, 500.0f, 1.0f },
+                  { 500.0f, 0.0f, 250.0f, 0.5f }, { 500.0f, 0.0f, 300.0f, 0.6f } };
 
     for (const auto& c : cases)
     {
@@ -164,11 +168,16 @@ TEST_F (TextValueSliderTest, TypedValueIsReadClampedAndSnappedAsOneGesture)
         float expected;
         const char* shown;
     } cases[] = {
-        { attack, "attack", 25.0f, "150 ms", 150.0f, "150.0 ms" }, { attack, "attack", 25.0f, "150", 150.0f, "150.0 ms" },
-        { attack, "attack", 25.0f, "500 ms", 200.0f, "200.0 ms" }, { attack, "attack", 25.0f, "-20 ms", 0.0f, "0.0 ms" },
-        { attack, "attack", 25.0f, "fast", 0.0f, "0.0 ms" },       { lowCut, "lowCut", 500.0f, "abc", 9.0f, "9 Hz" },
-        { lowCut, "lowCut", 9.0f, "5000 Hz", 1000.0f, "1000 Hz" }, { lowCut, "lowCut", 9.0f, "120.4 Hz", 120.0f, "120 Hz" },
-        { outGain, "outGain", 0.0f, "-30 dB", -24.0f, "-24.0 dB" }, { outGain, "outGain", 0.0f, "6.5dB", 6.5f, "6.5 dB" },
+        { attack, "attack", 25.0f, "150 ms", 150.0f, "150.0 ms" },
+        { attack, "attack", 25.0f, "150", 150.0f, "150.0 ms" },
+        { attack, "attack", 25.0f, "500 ms", 200.0f, "200.0 ms" },
+        { attack, "attack", 25.0f, "-20 ms", 0.0f, "0.0 ms" },
+        { attack, "attack", 25.0f, "fast", 0.0f, "0.0 ms" },
+        { lowCut, "lowCut", 500.0f, "abc", 9.0f, "9 Hz" },
+        { lowCut, "lowCut", 9.0f, "5000 Hz", 1000.0f, "1000 Hz" },
+        { lowCut, "lowCut", 9.0f, "120.4 Hz", 120.0f, "120 Hz" },
+        { outGain, "outGain", 0.0f, "-30 dB", -24.0f, "-24.0 dB" },
+        { outGain, "outGain", 0.0f, "6.5dB", 6.5f, "6.5 dB" },
     };
 
     for (const auto& c : cases)
@@ -263,7 +272,7 @@ TEST (IOSPickerTest, SelectClampsAndNotifiesOncePerChange)
         bool notify;
         int selected;
         std::vector<int> heard;
-    } steps[] = { { 2, true, 2, { 2 } },  { 2, true, 2, {} },   { 9, true, 3, { 3 } },
+    } steps[] = { { 2, true, 2, { 2 } },  { 2, true, 2, {} },  { 9, true, 3, { 3 } },
                   { -4, true, 0, { 0 } }, { 1, false, 1, {} }, { 1, true, 1, {} } };
 
     for (const auto& s : steps)

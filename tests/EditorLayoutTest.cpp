@@ -39,10 +39,12 @@ TEST (EditorLayout, StereoPanelsInOneAndTwoColumns)
         std::array<R, 6> panels;
     };
     const Case cases[] {
-        { 1, { R (15, 42, 181, 61), R (15, 107, 181, 111), R (15, 222, 181, 61),
-               R (15, 435, 181, 96), R (15, 287, 181, 144), R (15, 535, 181, 136) } },
-        { 0, { R (15, 42, 171, 61), R (15, 107, 171, 111), R (15, 222, 171, 61),
-               R (15, 287, 171, 96), R (196, 42, 181, 144), R (196, 190, 181, 136) } },
+        { 1,
+          { R (15, 42, 181, 61), R (15, 107, 181, 111), R (15, 222, 181, 61), R (15, 435, 181, 96),
+            R (15, 287, 181, 144), R (15, 535, 181, 136) } },
+        { 0,
+          { R (15, 42, 171, 61), R (15, 107, 171, 111), R (15, 222, 171, 61), R (15, 287, 171, 96),
+            R (196, 42, 181, 144), R (196, 190, 181, 136) } },
     };
     for (const auto& c : cases)
     {
@@ -136,7 +138,8 @@ TEST (EditorSizes, TableRows)
         { 9, false, 2, { 1168, 1060 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (editorSizeFor (c.preset, c.params, c.outputs), c.expected) << c.preset << " " << c.params << " " << c.outputs;
+        EXPECT_EQ (editorSizeFor (c.preset, c.params, c.outputs), c.expected)
+            << c.preset << " " << c.params << " " << c.outputs;
 }
 
 TEST (EditorLayout, VisibilityFollowsChannelsAndShowParameter)
@@ -169,10 +172,12 @@ TEST (PanelValueTexts, Formats)
         const char* expected;
     };
     const Case cases[] {
-        { panelTexts::lowCut, 9.0f, "Off" },   { panelTexts::lowCut, 9.5f, "Off" },  { panelTexts::lowCut, 120.0f, "120" },
-        { panelTexts::lowCut, 10.9f, "10" },   { panelTexts::time, 10.0f, "10.0" },  { panelTexts::time, 10.4f, "10" },
-        { panelTexts::time, 0.05f, "0.1" },    { panelTexts::time, 250.0f, "250" },  { panelTexts::rmsTime, 0.0f, "0" },
-        { panelTexts::rmsTime, 5.26f, "5.3" }, { panelTexts::rmsTime, 30.4f, "30" },
+        { panelTexts::lowCut, 9.0f, "Off" },   { panelTexts::lowCut, 9.5f, "Off" },
+        { panelTexts::lowCut, 120.0f, "120" }, { panelTexts::lowCut, 10.9f, "10" },
+        { panelTexts::time, 10.0f, "10.0" },   { panelTexts::time, 10.4f, "10" },
+        { panelTexts::time, 0.05f, "0.1" },    { panelTexts::time, 250.0f, "250" },
+        { panelTexts::rmsTime, 0.0f, "0" },    { panelTexts::rmsTime, 5.26f, "5.3" },
+        { panelTexts::rmsTime, 30.4f, "30" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.format (c.value), juce::String (c.expected)) << c.value;

@@ -196,7 +196,8 @@ TEST_F (EditorTest, ValueDragAndPickerChangeAreNamedUndoSteps)
     EXPECT_EQ (processor.undoHistory().numUndoSteps(), 1);
     EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit Attack");
     // 50 px of the 500 px range.
-    EXPECT_NEAR (parameter (ParamIds::attack), processor.parameters.getParameter (ParamIds::attack)->getDefaultValue() + 0.1f, 2.0e-3f);
+    EXPECT_NEAR (parameter (ParamIds::attack),
+                 processor.parameters.getParameter (ParamIds::attack)->getDefaultValue() + 0.1f, 2.0e-3f);
 
     auto& oversampling = dynamic_cast<IOSPicker&> (*e.controlFor (C::oversampling));
     oversampling.select (2, true);
@@ -358,7 +359,8 @@ TEST_F (EditorTest, SizeButtonOpensTheCalloutOnlyForAClickInsideIt)
     // The button toggles the call-out. (Whether it is still open here depends on the test
     // desktop's focus, which the call-out watches.)
     const auto wasOpen = e.getUiSizeCallout() != nullptr;
-    mouse.click (e.currentLayout().uiSizeButton.toFloat().getCentreX(), e.currentLayout().uiSizeButton.toFloat().getCentreY());
+    mouse.click (e.currentLayout().uiSizeButton.toFloat().getCentreX(),
+                 e.currentLayout().uiSizeButton.toFloat().getCentreY());
     EXPECT_EQ (e.getUiSizeCallout() != nullptr, ! wasOpen);
 }
 
@@ -371,7 +373,8 @@ TEST_F (EditorTest, OpensOnScreenAndDrawsWithoutGlErrorsRepeatedly)
         e.addToDesktop (0);
         e.setVisible (true);
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (e.renderPassForTests().framesRendered() < 3 && juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
+        while (e.renderPassForTests().framesRendered() < 3 &&
+               juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
         {
             test::pumpMessages();
             juce::Thread::sleep (5);

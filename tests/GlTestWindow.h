@@ -60,12 +60,13 @@ public:
     bool run (std::function<void (juce::OpenGLContext&)> work)
     {
         auto done = std::make_shared<juce::WaitableEvent>();
-        context.executeOnGLThread ([done, work = std::move (work)] (juce::OpenGLContext& c)
-                                   {
-                                       work (c);
-                                       done->signal();
-                                   },
-                                   false);
+        context.executeOnGLThread (
+            [done, work = std::move (work)] (juce::OpenGLContext& c)
+            {
+                work (c);
+                done->signal();
+            },
+            false);
         return done->wait (20000);
     }
 

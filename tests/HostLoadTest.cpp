@@ -212,7 +212,8 @@ TEST_P (HostLoad, ProcessingAllocatesNothingOnTheAudioThread)
 TEST_P (HostLoad, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
 {
     plugin().prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (juce::jmax (plugin().getTotalNumInputChannels(), plugin().getTotalNumOutputChannels()), 512);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (plugin().getTotalNumInputChannels(), plugin().getTotalNumOutputChannels()), 512);
     juce::MidiBuffer midi;
     juce::Random random (3);
     const auto openAndClose = [&]
@@ -242,7 +243,8 @@ TEST_P (HostLoad, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
     for (int round = 0; round < 4; ++round)
         openAndClose();
     const auto heapAfter = mallinfo2().uordblks;
-    EXPECT_LT (heapAfter, heapBefore + 256 * 1024) << "heap grew by " << (heapAfter - heapBefore) << " bytes over four editors";
+    EXPECT_LT (heapAfter, heapBefore + 256 * 1024)
+        << "heap grew by " << (heapAfter - heapBefore) << " bytes over four editors";
 
     fillWithNoise (buffer, random);
     plugin().processBlock (buffer, midi);

@@ -22,7 +22,8 @@ struct Shot
 
 juce::String nameOf (const Shot& shot)
 {
-    return juce::String (shot.size) + (shot.params ? "-params" : "-plain") + "-" + juce::String (shot.layout).replace (".", "");
+    return juce::String (shot.size) + (shot.params ? "-params" : "-plain") + "-" +
+           juce::String (shot.layout).replace (".", "");
 }
 
 void PrintTo (const Shot& shot, std::ostream* out) { *out << nameOf (shot); }
@@ -31,8 +32,9 @@ juce::Image takeShot (const Shot& shot, const juce::File& folder)
 {
     const auto file = folder.getChildFile (nameOf (shot) + ".png");
     juce::ChildProcess tool;
-    const juce::StringArray command { TESSIVAL_SHOT_TOOL, "--size", shot.size, "--params", shot.params ? "on" : "off",
-                                      "--layout", shot.layout, "-o", file.getFullPathName() };
+    const juce::StringArray command { TESSIVAL_SHOT_TOOL,         "--size",   shot.size,   "--params",
+                                      shot.params ? "on" : "off", "--layout", shot.layout, "-o",
+                                      file.getFullPathName() };
     if (! tool.start (command))
         return {};
     const auto output = tool.readAllProcessOutput();
@@ -54,20 +56,25 @@ int uiPresetOf (const Shot& shot) { return juce::StringArray { "S", "M", "L", "X
 // Distance between two colours: the largest difference of one channel.
 int colourDistance (juce::Colour a, juce::Colour b)
 {
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
 }
 
 void expectColourNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance, const char* what)
 {
     const auto actual = image.getPixelAt (x, y);
     EXPECT_LE (colourDistance (actual, expected), tolerance)
-        << what << " at " << x << "," << y << ": " << actual.toDisplayString (false) << " instead of " << expected.toDisplayString (false);
+        << what << " at " << x << "," << y << ": " << actual.toDisplayString (false) << " instead of "
+        << expected.toDisplayString (false);
 }
 
 class Screenshots : public ::testing::TestWithParam<Shot>
 {
 protected:
-    static juce::File folder() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tessival-shots"); }
+    static juce::File folder()
+    {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tessival-shots");
+    }
     static void SetUpTestSuite() { folder().createDirectory(); }
     static void TearDownTestSuite() { folder().deleteRecursively(); }
 };
@@ -105,7 +112,8 @@ TEST_P (Screenshots, WindowSizeBackgroundsAndPanelsMatchTheLayout)
 
     if (shot.reference != nullptr)
     {
-        const auto reference = juce::ImageFileFormat::loadFrom (juce::File (TESSIVAL_SOURCE_DIR).getChildFile ("tests/reference").getChildFile (shot.reference));
+        const auto reference = juce::ImageFileFormat::loadFrom (
+            juce::File (TESSIVAL_SOURCE_DIR).getChildFile ("tests/reference").getChildFile (shot.reference));
         ASSERT_TRUE (reference.isValid()) << shot.reference;
         ASSERT_EQ (reference.getBounds(), image.getBounds());
 
@@ -116,15 +124,17 @@ TEST_P (Screenshots, WindowSizeBackgroundsAndPanelsMatchTheLayout)
             for (int x = 0; x < w; ++x)
                 if (colourDistance (image.getPixelAt (x, y), reference.getPixelAt (x, y)) > 24)
                     ++differing;
-        EXPECT_LE (differing, w * h / 500) << nameOf (shot) << ": " << differing << " pixels differ from " << shot.reference;
+        EXPECT_LE (differing, w * h / 500)
+            << nameOf (shot) << ": " << differing << " pixels differ from " << shot.reference;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Editor, Screenshots,
-                          ::testing::Values (Shot { "S", true, "stereo", "S-params-stereo.png" }, Shot { "S", false, "stereo", nullptr },
-                                             Shot { "M", true, "stereo", "M-params-stereo.png" }, Shot { "M", false, "stereo", nullptr },
-                                             Shot { "L", true, "stereo", nullptr }, Shot { "L", false, "stereo", nullptr },
-                                             Shot { "XL", true, "stereo", nullptr }, Shot { "XL", false, "stereo", "XL-plain-stereo.png" },
-                                             Shot { "M", true, "mono", nullptr }, Shot { "M", true, "5.1", "M-params-51.png" }),
-                          [] (const auto& testInfo) { return nameOf (testInfo.param).replace ("-", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    Editor, Screenshots,
+    ::testing::Values (Shot { "S", true, "stereo", "S-params-stereo.png" }, Shot { "S", false, "stereo", nullptr },
+                       Shot { "M", true, "stereo", "M-params-stereo.png" }, Shot { "M", false, "stereo", nullptr },
+                       Shot { "L", true, "stereo", nullptr }, Shot { "L", false, "stereo", nullptr },
+                       Shot { "XL", true, "stereo", nullptr }, Shot { "XL", false, "stereo", "XL-plain-stereo.png" },
+                       Shot { "M", true, "mono", nullptr }, Shot { "M", true, "5.1", "M-params-51.png" }),
+    [] (const auto& testInfo) { return nameOf (testInfo.param).replace ("-", "_").toStdString(); });
 } // namespace

@@ -564,9 +564,8 @@ struct PlainFollower
     template <typename Maths>
     void update (double level, double coeffUp, double coeffDown, bool upInDb, bool downInDb, Maths maths)
     {
-        auto toDb = [maths] (double v) {
-            return v <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (v), detectorFloorDb);
-        };
+        auto toDb = [maths] (double v)
+        { return v <= detectorFloorLinear ? detectorFloorDb : std::max (20.0 * maths.log10 (v), detectorFloorDb); };
         const auto rises = level > linear;
         const auto coeff = rises ? coeffUp : coeffDown;
         const auto levelDb = toDb (level);
@@ -629,8 +628,8 @@ TEST (Followers, AmplitudeWorkedOutOnlyWhenNeededGivesExactlyThePlainStepsInEver
     for (auto attackInDb : { false, true })
         for (auto releaseInDb : { false, true })
         {
-            SCOPED_TRACE (std::string (attackInDb ? "attack dB" : "attack lin")
-                          + (releaseInDb ? ", release dB" : ", release lin"));
+            SCOPED_TRACE (std::string (attackInDb ? "attack dB" : "attack lin") +
+                          (releaseInDb ? ", release dB" : ", release lin"));
             const FollowerTiming timing { up, down, down2, attackInDb, releaseInDb };
             FollowerPair engine;
             PlainFollower fastPrimary, fastSecondary, libraryPrimary;
@@ -639,9 +638,9 @@ TEST (Followers, AmplitudeWorkedOutOnlyWhenNeededGivesExactlyThePlainStepsInEver
             for (std::size_t n = 0; n < levels.size(); ++n)
             {
                 const auto level = levels[n];
-                withDomains (timing, [&] (auto a, auto r) {
-                    engine.update<decltype (a)::value, decltype (r)::value> (level, levelToDb (level), timing);
-                });
+                withDomains (
+                    timing, [&] (auto a, auto r)
+                    { engine.update<decltype (a)::value, decltype (r)::value> (level, levelToDb (level), timing); });
                 fastPrimary.update (level, up, down, attackInDb, releaseInDb, FastMaths {});
                 fastSecondary.update (level, up, down2, attackInDb, releaseInDb, FastMaths {});
                 libraryPrimary.update (level, up, down, attackInDb, releaseInDb, LibraryMaths {});

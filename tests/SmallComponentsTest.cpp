@@ -184,8 +184,22 @@ TEST_F (TopBarTest, LaysOutLeftToRightWithinItsMargins)
         int marginX, marginY, width;
         juce::Rectangle<int> picker, copy, preset, reset, bypass;
     } cases[] = {
-        { 12, 7, 1025, { 12, 7, 165, 24 }, { 189, 7, 105, 24 }, { 306, 7, 601, 24 }, { 919, 7, 58, 24 }, { 989, 7, 24, 24 } },
-        { 25, 7, 1025, { 25, 7, 165, 24 }, { 202, 7, 105, 24 }, { 319, 7, 575, 24 }, { 906, 7, 58, 24 }, { 976, 7, 24, 24 } },
+        { 12,
+          7,
+          1025,
+          { 12, 7, 165, 24 },
+          { 189, 7, 105, 24 },
+          { 306, 7, 601, 24 },
+          { 919, 7, 58, 24 },
+          { 989, 7, 24, 24 } },
+        { 25,
+          7,
+          1025,
+          { 25, 7, 165, 24 },
+          { 202, 7, 105, 24 },
+          { 319, 7, 575, 24 },
+          { 906, 7, 58, 24 },
+          { 976, 7, 24, 24 } },
         // Too narrow for more than the picker: the rest collapses at its right end.
         { 12, 7, 100, { 12, 7, 76, 24 }, { 88, 7, 0, 24 }, { 88, 7, 0, 24 }, { 88, 7, 0, 24 }, { 88, 7, 0, 24 } },
     };
@@ -323,8 +337,8 @@ int menuItemAlpha (PluginLookAndFeel& lookAndFeel, int width, bool active)
 {
     juce::Image image (juce::Image::ARGB, width, 22, true);
     juce::Graphics g (image);
-    lookAndFeel.drawPopupMenuItem (g, { 0, 0, width, 22 }, false, active, false, false, false, "MMMM WWWW", {},
-                                   nullptr, nullptr);
+    lookAndFeel.drawPopupMenuItem (g, { 0, 0, width, 22 }, false, active, false, false, false, "MMMM WWWW", {}, nullptr,
+                                   nullptr);
     return maxAlpha (image, image.getBounds());
 }
 

@@ -41,10 +41,21 @@ private:
     juce::MouseEvent eventAt (juce::Point<float> at, int buttons) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (buttons),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &component, &component, now, pressPosition, now, 1, dragged };
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 at,
+                 juce::ModifierKeys (buttons),
+                 juce::MouseInputSource::defaultPressure,
+                 juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation,
+                 juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY,
+                 &component,
+                 &component,
+                 now,
+                 pressPosition,
+                 now,
+                 1,
+                 dragged };
     }
 
     juce::Component& component;

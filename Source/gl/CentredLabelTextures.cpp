@@ -4,7 +4,8 @@
 
 namespace tessival
 {
-void CentredLabelTextures::rebuild (const juce::StringArray& texts, const juce::Font& font, float sizePx, juce::Colour colour)
+void CentredLabelTextures::rebuild (const juce::StringArray& texts, const juce::Font& font, float sizePx,
+                                    juce::Colour colour)
 {
     release();
     for (const auto& text : texts)

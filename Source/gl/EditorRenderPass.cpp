@@ -32,8 +32,8 @@ void EditorRenderPass::contextClosing()
 
 bool EditorRenderPass::wantsRelayout (float renderScale, const EditorFrameState& state) const noexcept
 {
-    return renderScale > 1.01f && std::abs (renderScale - state.physicalPixelScale) > 0.01f
-           && std::abs (renderScale - lastRequestedScale) > 0.01f;
+    return renderScale > 1.01f && std::abs (renderScale - state.physicalPixelScale) > 0.01f &&
+           std::abs (renderScale - lastRequestedScale) > 0.01f;
 }
 
 // The ring must keep moving while the editor is open, or the audio thread starts dropping frames.
@@ -44,9 +44,13 @@ void EditorRenderPass::drainAnalysis (AnalysisFeed& feed) noexcept
     }
 }
 
-juce::Rectangle<int> EditorRenderPass::toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region, float scale) const noexcept
+juce::Rectangle<int> EditorRenderPass::toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region,
+                                                   float scale) const noexcept
 {
-    return area.translated (-region.getX(), -region.getY()).toFloat().transformedBy (juce::AffineTransform::scale (scale)).toNearestInt();
+    return area.translated (-region.getX(), -region.getY())
+        .toFloat()
+        .transformedBy (juce::AffineTransform::scale (scale))
+        .toNearestInt();
 }
 
 void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameState& state, AnalysisFeed& feed,
@@ -76,14 +80,16 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
 
     if (! state.curveView.isEmpty())
     {
-        const auto view = toPhysical (state.curveView, region, scale).getIntersection ({ 0, 0, viewportWidth, viewportHeight });
+        const auto view =
+            toPhysical (state.curveView, region, scale).getIntersection ({ 0, 0, viewportWidth, viewportHeight });
         if (! view.isEmpty())
         {
             glEnable (GL_SCISSOR_TEST);
             // GL's scissor origin is the bottom-left corner.
             glScissor (view.getX(), viewportHeight - view.getBottom(), view.getWidth(), view.getHeight());
             if (state.multiChannelInput)
-                curveSelector.draw (context, viewportWidth, viewportHeight, scale, std::max (8.0f, scale), region.getPosition());
+                curveSelector.draw (context, viewportWidth, viewportHeight, scale, std::max (8.0f, scale),
+                                    region.getPosition());
             glDisable (GL_SCISSOR_TEST);
         }
     }
@@ -92,8 +98,8 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     frames.fetch_add (1);
 }
 
-void EditorRenderPass::drawIcon (juce::OpenGLContext& context, const EditorFrameState& state, float scale, int viewportWidth,
-                                 int viewportHeight)
+void EditorRenderPass::drawIcon (juce::OpenGLContext& context, const EditorFrameState& state, float scale,
+                                 int viewportWidth, int viewportHeight)
 {
     const auto area = toPhysical (state.uiSizeButton, state.glRegion, scale);
     if (area.isEmpty() || ! context.isActive())

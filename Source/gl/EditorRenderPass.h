@@ -54,7 +54,8 @@ public:
 private:
     void drainAnalysis (AnalysisFeed&) noexcept;
     void drawIcon (juce::OpenGLContext&, const EditorFrameState&, float scale, int viewportWidth, int viewportHeight);
-    juce::Rectangle<int> toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region, float scale) const noexcept;
+    juce::Rectangle<int> toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region,
+                                     float scale) const noexcept;
 
     GradientRenderer background;
     GlTextDrawer meterLabels;

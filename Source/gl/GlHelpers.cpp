@@ -15,8 +15,7 @@ juce::Point<float> pxToNdc (juce::Point<float> px, float viewportWidth, float vi
     return { px.x / viewportWidth * 2.0f - 1.0f, 1.0f - px.y / viewportHeight * 2.0f };
 }
 
-std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& context,
-                                                           const char* vertexSource,
+std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& context, const char* vertexSource,
                                                            const char* fragmentSource,
                                                            std::initializer_list<const char*> attributes)
 {

@@ -21,8 +21,7 @@ juce::Point<float> pxToNdc (juce::Point<float> px, float viewportWidth, float vi
     locations 0, 1, ... in the order given, so every vertex buffer of the plug-in can feed every
     program: location 0 is always the position. nullptr when compiling or linking fails.
 */
-std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& context,
-                                                           const char* vertexSource,
+std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& context, const char* vertexSource,
                                                            const char* fragmentSource,
                                                            std::initializer_list<const char*> attributes);
 

@@ -124,12 +124,13 @@ void GlShapeKit::create (juce::OpenGLContext& context)
     if (flat != nullptr)
         flatUniforms.colour = flat->getUniformIDFromName ("uColor");
 
-    roundedRect = compileProgram (context, roundedRectVertexShader.toRawUTF8(), roundedRectFragmentShader.toRawUTF8(), { "aPosPx" });
+    roundedRect = compileProgram (context, roundedRectVertexShader.toRawUTF8(), roundedRectFragmentShader.toRawUTF8(),
+                                  { "aPosPx" });
     if (roundedRect != nullptr)
     {
         const auto& p = *roundedRect;
         roundedRectUniforms = { p.getUniformIDFromName ("uViewport"), p.getUniformIDFromName ("uRect"),
-                                p.getUniformIDFromName ("uRadius"), p.getUniformIDFromName ("uColor"),
+                                p.getUniformIDFromName ("uRadius"),   p.getUniformIDFromName ("uColor"),
                                 p.getUniformIDFromName ("uStrokePx"), p.getUniformIDFromName ("uStrokeOnly") };
     }
 
@@ -138,8 +139,8 @@ void GlShapeKit::create (juce::OpenGLContext& context)
     {
         const auto& p = *disc;
         discUniforms = { p.getUniformIDFromName ("uFillCenter"), p.getUniformIDFromName ("uFillEdge"),
-                         p.getUniformIDFromName ("uStroke"), p.getUniformIDFromName ("uRadiusPx"),
-                         p.getUniformIDFromName ("uStrokePx"), p.getUniformIDFromName ("uAALevelPx"),
+                         p.getUniformIDFromName ("uStroke"),     p.getUniformIDFromName ("uRadiusPx"),
+                         p.getUniformIDFromName ("uStrokePx"),   p.getUniformIDFromName ("uAALevelPx"),
                          p.getUniformIDFromName ("uHighlight") };
     }
 
@@ -167,8 +168,8 @@ void GlShapeKit::release()
 
 bool GlShapeKit::isComplete() const noexcept
 {
-    return flat != nullptr && roundedRect != nullptr && disc != nullptr && text.isReady()
-        && positions.isValid() && discQuad.isValid();
+    return flat != nullptr && roundedRect != nullptr && disc != nullptr && text.isReady() && positions.isValid() &&
+           discQuad.isValid();
 }
 
 juce::Point<float> GlShapeKit::toNdc (juce::Point<float> px) const noexcept
@@ -212,7 +213,8 @@ void GlShapeKit::strokeRoundedRect (juce::Rectangle<float> rect, float radius, f
     drawRoundedRect (rect, radius, std::max (strokeWidth, 0.0f), true, argb);
 }
 
-void GlShapeKit::drawRoundedRect (juce::Rectangle<float> rect, float radius, float strokeWidth, bool strokeOnly, juce::uint32 argb)
+void GlShapeKit::drawRoundedRect (juce::Rectangle<float> rect, float radius, float strokeWidth, bool strokeOnly,
+                                  juce::uint32 argb)
 {
     if (roundedRect == nullptr || rect.getWidth() <= 0.0f || rect.getHeight() <= 0.0f || isTransparent (argb))
         return;
@@ -220,12 +222,13 @@ void GlShapeKit::drawRoundedRect (juce::Rectangle<float> rect, float radius, flo
     // The anti-aliased edge reaches a pixel beyond the rectangle.
     const auto area = rect.expanded (1.0f);
     const std::array<float, 8> vertices { area.getX(), area.getBottom(), area.getRight(), area.getBottom(),
-                                          area.getX(), area.getY(), area.getRight(), area.getY() };
+                                          area.getX(), area.getY(),      area.getRight(), area.getY() };
     useStraightAlphaBlending();
     roundedRect->use();
     setUniform (roundedRectUniforms.viewport, (float) viewportWidth(), (float) viewportHeight());
     setUniform (roundedRectUniforms.rect, rect);
-    setUniform (roundedRectUniforms.radius, juce::jlimit (0.0f, std::min (rect.getWidth(), rect.getHeight()) * 0.5f, radius));
+    setUniform (roundedRectUniforms.radius,
+                juce::jlimit (0.0f, std::min (rect.getWidth(), rect.getHeight()) * 0.5f, radius));
     setUniform (roundedRectUniforms.colour, toRgba (argb));
     setUniform (roundedRectUniforms.strokePx, strokeWidth);
     setUniform (roundedRectUniforms.strokeOnly, strokeOnly ? 1.0f : 0.0f);
@@ -263,10 +266,8 @@ void GlShapeKit::drawDisc (juce::Point<float> centreNdc, float radiusPx, const D
     const auto halfHeight = halfSizePx * 2.0f / (float) viewportHeight();
     const auto left = centreNdc.x - halfWidth, right = centreNdc.x + halfWidth;
     const auto bottom = centreNdc.y - halfHeight, top = centreNdc.y + halfHeight;
-    const std::array<float, 16> vertices { left, bottom, -1.0f, -1.0f,
-                                           right, bottom, 1.0f, -1.0f,
-                                           left, top, -1.0f, 1.0f,
-                                           right, top, 1.0f, 1.0f };
+    const std::array<float, 16> vertices { left, bottom, -1.0f, -1.0f, right, bottom, 1.0f, -1.0f,
+                                           left, top,    -1.0f, 1.0f,  right, top,    1.0f, 1.0f };
     useStraightAlphaBlending();
     disc->use();
     setUniform (discUniforms.fillCentre, toRgba (style.fillCentre));

@@ -71,10 +71,12 @@ private:
 
     struct DiscUniforms
     {
-        GLint fillCentre = -1, fillEdge = -1, stroke = -1, radiusPx = -1, strokePx = -1, antiAliasPx = -1, highlight = -1;
+        GLint fillCentre = -1, fillEdge = -1, stroke = -1, radiusPx = -1, strokePx = -1, antiAliasPx = -1,
+              highlight = -1;
     };
 
-    void drawRoundedRect (juce::Rectangle<float> rect, float radius, float strokeWidth, bool strokeOnly, juce::uint32 argb);
+    void drawRoundedRect (juce::Rectangle<float> rect, float radius, float strokeWidth, bool strokeOnly,
+                          juce::uint32 argb);
     void drawFlat (std::span<const float> ndcPositions, GLenum mode, juce::uint32 argb);
     juce::Point<float> toNdc (juce::Point<float> px) const noexcept;
 

@@ -88,10 +88,10 @@ void GlTextDrawer::drawText (const juce::String& text, float leftPx, float topPx
     const auto topLeft = pxToNdc ({ leftPx, topPx }, w, h);
     const auto bottomRight = pxToNdc ({ leftPx + (float) texture.width, topPx + (float) texture.height }, w, h);
     // The texture's first row is the text's top row.
-    const std::array<float, 16> vertices { topLeft.x, bottomRight.y, 0.0f, 1.0f,
+    const std::array<float, 16> vertices { topLeft.x,     bottomRight.y, 0.0f, 1.0f,
                                            bottomRight.x, bottomRight.y, 1.0f, 1.0f,
-                                           topLeft.x, topLeft.y, 0.0f, 0.0f,
-                                           bottomRight.x, topLeft.y, 1.0f, 0.0f };
+                                           topLeft.x,     topLeft.y,     0.0f, 0.0f,
+                                           bottomRight.x, topLeft.y,     1.0f, 0.0f };
     useStraightAlphaBlending();
     program->use();
     setUniform (colourLocation, toRgba (argb));

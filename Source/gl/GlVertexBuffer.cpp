@@ -58,10 +58,8 @@ void GlVertexBuffer::draw (GLenum mode) const
 void StaticQuad::create (Shape shape)
 {
     // Both are strips over the corners in the order (0, 0), (1, 0), (0, 1), (1, 1) of their square.
-    static constexpr std::array<float, 16> unitSquare { 0.0f, 0.0f, 0.0f, 1.0f,
-                                                        1.0f, 0.0f, 1.0f, 1.0f,
-                                                        0.0f, 1.0f, 0.0f, 0.0f,
-                                                        1.0f, 1.0f, 1.0f, 0.0f };
+    static constexpr std::array<float, 16> unitSquare { 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f,
+                                                        0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f };
     if (shape == Shape::fullScreen)
     {
         buffer.create (GlVertexBuffer::Layout::position);
@@ -74,8 +72,5 @@ void StaticQuad::create (Shape shape)
     }
 }
 
-void StaticQuad::draw() const
-{
-    buffer.draw (GL_TRIANGLE_STRIP);
-}
+void StaticQuad::draw() const { buffer.draw (GL_TRIANGLE_STRIP); }
 } // namespace tessival

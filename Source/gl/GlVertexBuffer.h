@@ -49,8 +49,8 @@ class StaticQuad
 public:
     enum class Shape
     {
-        fullScreen,       // (-1, -1) .. (1, 1) in NDC, position only
-        unitSquareWithUv  // (0, 0) .. (1, 1) with v = 1 on the top edge, for bottom-up images
+        fullScreen,      // (-1, -1) .. (1, 1) in NDC, position only
+        unitSquareWithUv // (0, 0) .. (1, 1) with v = 1 on the top edge, for bottom-up images
     };
 
     void create (Shape shape);

@@ -56,7 +56,8 @@ void ImageQuadRenderer::Program::create (juce::OpenGLContext& context, const cha
     multiplier = program->getUniformIDFromName ("uMul");
 }
 
-bool ImageQuadRenderer::Program::begin (GLuint textureId, juce::Rectangle<float> rectPx, int viewportWidth, int viewportHeight) const
+bool ImageQuadRenderer::Program::begin (GLuint textureId, juce::Rectangle<float> rectPx, int viewportWidth,
+                                        int viewportHeight) const
 {
     if (program == nullptr || textureId == 0 || rectPx.isEmpty())
         return false;
@@ -84,7 +85,8 @@ void ImageQuadRenderer::release()
     tinted = {};
 }
 
-void ImageQuadRenderer::drawPremultiplied (GLuint texture, juce::Rectangle<float> rectPx, int viewportWidth, int viewportHeight)
+void ImageQuadRenderer::drawPremultiplied (GLuint texture, juce::Rectangle<float> rectPx, int viewportWidth,
+                                           int viewportHeight)
 {
     if (! quad.isValid() || ! premultiplying.begin (texture, rectPx, viewportWidth, viewportHeight))
         return;
@@ -93,8 +95,8 @@ void ImageQuadRenderer::drawPremultiplied (GLuint texture, juce::Rectangle<float
     glBindTexture (GL_TEXTURE_2D, 0);
 }
 
-void ImageQuadRenderer::drawTinted (GLuint texture, juce::Rectangle<float> rectPx, int viewportWidth, int viewportHeight,
-                                    std::array<float, 4> multiplier)
+void ImageQuadRenderer::drawTinted (GLuint texture, juce::Rectangle<float> rectPx, int viewportWidth,
+                                    int viewportHeight, std::array<float, 4> multiplier)
 {
     if (! quad.isValid() || ! tinted.begin (texture, rectPx, viewportWidth, viewportHeight))
         return;

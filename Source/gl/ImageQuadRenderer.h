@@ -16,7 +16,10 @@ class ImageQuadRenderer
 public:
     void create (juce::OpenGLContext& context);
     void release();
-    bool isReady() const noexcept { return premultiplying.program != nullptr && tinted.program != nullptr && quad.isValid(); }
+    bool isReady() const noexcept
+    {
+        return premultiplying.program != nullptr && tinted.program != nullptr && quad.isValid();
+    }
 
     void drawPremultiplied (GLuint texture, juce::Rectangle<float> rectPx, int viewportWidth, int viewportHeight);
     void drawTinted (GLuint texture, juce::Rectangle<float> rectPx, int viewportWidth, int viewportHeight,

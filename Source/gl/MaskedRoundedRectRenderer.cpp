@@ -64,10 +64,10 @@ void MaskedRoundedRectRenderer::create (juce::OpenGLContext& context)
     if (program != nullptr)
     {
         const auto& p = *program;
-        uniforms = { p.getUniformIDFromName ("uViewport"), p.getUniformIDFromName ("uRect"),
-                     p.getUniformIDFromName ("uRadius"), p.getUniformIDFromName ("uColor"),
-                     p.getUniformIDFromName ("uMaskRect"), p.getUniformIDFromName ("uMaskRadius"),
-                     p.getUniformIDFromName ("uUseMask"), p.getUniformIDFromName ("uStrokePx"),
+        uniforms = { p.getUniformIDFromName ("uViewport"),  p.getUniformIDFromName ("uRect"),
+                     p.getUniformIDFromName ("uRadius"),    p.getUniformIDFromName ("uColor"),
+                     p.getUniformIDFromName ("uMaskRect"),  p.getUniformIDFromName ("uMaskRadius"),
+                     p.getUniformIDFromName ("uUseMask"),   p.getUniformIDFromName ("uStrokePx"),
                      p.getUniformIDFromName ("uStrokeOnly") };
     }
     // The unit square's texture coordinates go unused; its positions place the rectangle.
@@ -81,8 +81,8 @@ void MaskedRoundedRectRenderer::release()
     uniforms = {};
 }
 
-void MaskedRoundedRectRenderer::fill (juce::Rectangle<float> rectPx, float radius, juce::uint32 argb,
-                                      int viewportWidth, int viewportHeight, std::optional<RoundedRectMask> mask)
+void MaskedRoundedRectRenderer::fill (juce::Rectangle<float> rectPx, float radius, juce::uint32 argb, int viewportWidth,
+                                      int viewportHeight, std::optional<RoundedRectMask> mask)
 {
     draw (rectPx, radius, 0.0f, false, argb, viewportWidth, viewportHeight, mask);
 }

@@ -25,16 +25,16 @@ public:
     void release();
     bool isReady() const noexcept { return program != nullptr && quad.isValid(); }
 
-    void fill (juce::Rectangle<float> rectPx, float radius, juce::uint32 argb,
-               int viewportWidth, int viewportHeight, std::optional<RoundedRectMask> mask = std::nullopt);
-    void stroke (juce::Rectangle<float> rectPx, float radius, float strokePx, juce::uint32 argb,
-                 int viewportWidth, int viewportHeight, std::optional<RoundedRectMask> mask = std::nullopt);
+    void fill (juce::Rectangle<float> rectPx, float radius, juce::uint32 argb, int viewportWidth, int viewportHeight,
+               std::optional<RoundedRectMask> mask = std::nullopt);
+    void stroke (juce::Rectangle<float> rectPx, float radius, float strokePx, juce::uint32 argb, int viewportWidth,
+                 int viewportHeight, std::optional<RoundedRectMask> mask = std::nullopt);
 
 private:
     struct Uniforms
     {
-        GLint viewport = -1, rect = -1, radius = -1, colour = -1, maskRect = -1, maskRadius = -1,
-              useMask = -1, strokePx = -1, strokeOnly = -1;
+        GLint viewport = -1, rect = -1, radius = -1, colour = -1, maskRect = -1, maskRadius = -1, useMask = -1,
+              strokePx = -1, strokeOnly = -1;
     };
 
     void draw (juce::Rectangle<float> rectPx, float radius, float strokePx, bool strokeOnly, juce::uint32 argb,

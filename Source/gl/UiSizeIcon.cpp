@@ -20,7 +20,8 @@ juce::Image makeUiSizeIcon (int side)
     const auto edge = 0.6f * thickness; // round caps must not be cut by the image border
     const auto at = [size, edge] (float fx, float fy)
     {
-        return juce::Point<float> (juce::jlimit (edge, size - edge, fx * size), juce::jlimit (edge, size - edge, fy * size));
+        return juce::Point<float> (juce::jlimit (edge, size - edge, fx * size),
+                                   juce::jlimit (edge, size - edge, fy * size));
     };
 
     juce::Path strokes;
@@ -42,7 +43,8 @@ juce::Image makeUiSizeIcon (int side)
     addStroke (at (0.3f, 0.3f), at (0.7f, 0.7f));
     addStroke (at (0.3f, 0.7f), at (0.7f, 0.3f));
 
-    g.strokePath (strokes, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (strokes,
+                  juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     return image;
 }
 } // namespace tessival

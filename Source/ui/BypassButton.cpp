@@ -21,8 +21,7 @@ void BypassButton::paint (juce::Graphics& g)
 
     const auto held = isMouseButtonDown();
     const auto base = on ? juce::Colour (0xff9e2ea8) : juce::Colours::white;
-    const auto alpha = on ? (held ? 1.0f : hovered ? 0.98f : 0.88f)
-                          : (held ? 0.95f : hovered ? 0.92f : 0.7f);
+    const auto alpha = on ? (held ? 1.0f : hovered ? 0.98f : 0.88f) : (held ? 0.95f : hovered ? 0.92f : 0.7f);
 
     if (hovered || on)
     {
@@ -50,8 +49,8 @@ void BypassButton::paint (juce::Graphics& g)
     symbol.lineTo (cx, cy - 0.08f * r);
 
     g.setColour (base.withAlpha (alpha));
-    g.strokePath (symbol, juce::PathStrokeType (on ? 2.25f : 2.05f, juce::PathStrokeType::curved,
-                                                juce::PathStrokeType::rounded));
+    g.strokePath (
+        symbol, juce::PathStrokeType (on ? 2.25f : 2.05f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void BypassButton::mouseEnter (const juce::MouseEvent&)

@@ -10,7 +10,9 @@ namespace tessival
 class ChildMouseRelay final : public juce::MouseListener
 {
 public:
-    ChildMouseRelay (juce::Component& ownerToWatch, juce::MouseListener& listenerToTell) : owner (ownerToWatch), listener (listenerToTell)
+    ChildMouseRelay (juce::Component& ownerToWatch, juce::MouseListener& listenerToTell)
+        : owner (ownerToWatch),
+          listener (listenerToTell)
     {
         owner.addMouseListener (this, true);
     }

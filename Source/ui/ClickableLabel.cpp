@@ -14,20 +14,11 @@ void ClickableLabel::setColours (juce::Colour normal, juce::Colour hover)
     setColour (juce::Label::textColourId, hovered ? hoverColour : normalColour);
 }
 
-void ClickableLabel::mouseEnter (const juce::MouseEvent&)
-{
-    setHovered (true);
-}
+void ClickableLabel::mouseEnter (const juce::MouseEvent&) { setHovered (true); }
 
-void ClickableLabel::mouseExit (const juce::MouseEvent&)
-{
-    setHovered (false);
-}
+void ClickableLabel::mouseExit (const juce::MouseEvent&) { setHovered (false); }
 
-void ClickableLabel::mouseDown (const juce::MouseEvent&)
-{
-    juce::NullCheckedInvocation::invoke (onClick);
-}
+void ClickableLabel::mouseDown (const juce::MouseEvent&) { juce::NullCheckedInvocation::invoke (onClick); }
 
 void ClickableLabel::paint (juce::Graphics& g)
 {

@@ -8,7 +8,8 @@ namespace
 {
 using C = PanelControl;
 
-constexpr int panelAttack = 0, panelRelease = 1, panelRms = 2, panelOversampling = 3, panelSidechain = 4, panelOutput = 5;
+constexpr int panelAttack = 0, panelRelease = 1, panelRms = 2, panelOversampling = 3, panelSidechain = 4,
+              panelOutput = 5;
 constexpr int columnX = 25;
 constexpr int secondColumnX = 206;
 constexpr int innerWidth = 161;
@@ -54,7 +55,8 @@ public:
         juce::Rectangle<int> bounds;
         for (int i = 0; i < numPanelControls; ++i)
             if (panelOf ((C) i) == panel && input.visible[(std::size_t) i])
-                bounds = bounds.isEmpty() ? layout.controls[(std::size_t) i] : bounds.getUnion (layout.controls[(std::size_t) i]);
+                bounds = bounds.isEmpty() ? layout.controls[(std::size_t) i]
+                                          : bounds.getUnion (layout.controls[(std::size_t) i]);
 
         const auto height = bounds.expanded (10, 8).getHeight() + extraHeight;
         layout.panels[(std::size_t) panel] = { x - 10, slotTop, columnInnerWidth + 20, height };
@@ -186,7 +188,8 @@ juce::Rectangle<int> snapToPhysicalPixels (juce::Rectangle<int> area, float k)
         return area;
     const auto down = [k] (int v) { return (int) std::floor (std::floor ((float) v * k) / k); };
     const auto up = [k] (int v) { return (int) std::ceil (std::ceil ((float) v * k) / k); };
-    return juce::Rectangle<int>::leftTopRightBottom (down (area.getX()), down (area.getY()), up (area.getRight()), up (area.getBottom()));
+    return juce::Rectangle<int>::leftTopRightBottom (down (area.getX()), down (area.getY()), up (area.getRight()),
+                                                     up (area.getBottom()));
 }
 
 EditorLayout computeEditorLayout (const EditorLayoutInput& input)
@@ -197,7 +200,8 @@ EditorLayout computeEditorLayout (const EditorLayoutInput& input)
 
     layout.topBar = { 0, 0, w, EditorLayout::topBarHeight };
     layout.meter = { w - EditorLayout::meterWidth, EditorLayout::contentTop, EditorLayout::meterWidth, m };
-    layout.uiSizeButton = { w - 32, EditorLayout::contentTop + m - 32, EditorLayout::uiSizeButtonSide, EditorLayout::uiSizeButtonSide };
+    layout.uiSizeButton = { w - 32, EditorLayout::contentTop + m - 32, EditorLayout::uiSizeButtonSide,
+                            EditorLayout::uiSizeButtonSide };
 
     const auto side = std::min (std::max (0, w - EditorLayout::meterWidth), m);
     const auto left = std::max (0, w - EditorLayout::meterWidth - side);
@@ -207,8 +211,9 @@ EditorLayout computeEditorLayout (const EditorLayoutInput& input)
                   : layout.meter.isEmpty()   ? layout.curveView
                                              : layout.curveView.getUnion (layout.meter);
     region = snapToPhysicalPixels (region, input.physicalPixelScale);
-    const auto clipped = juce::Rectangle<int>::leftTopRightBottom (std::max (region.getX(), 0), std::max (region.getY(), 0),
-                                                                    std::min (region.getRight(), w), std::min (region.getBottom(), h));
+    const auto clipped =
+        juce::Rectangle<int>::leftTopRightBottom (std::max (region.getX(), 0), std::max (region.getY(), 0),
+                                                  std::min (region.getRight(), w), std::min (region.getBottom(), h));
     layout.glRegion = clipped.getWidth() < 0 || clipped.getHeight() < 0 ? juce::Rectangle<int>() : clipped;
 
     layout.curveSelector = { left + (side - EditorLayout::curveSelectorWidth) / 2, EditorLayout::contentTop + side - 56,

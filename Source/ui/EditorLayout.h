@@ -10,23 +10,53 @@ namespace tessival
 // above earlier ones).
 enum class PanelControl
 {
-    attackCaption, attack, attackShape,
-    releaseCaption, release, release2Caption, release2, release2MixCaption, release2Mix, releaseShape,
-    rmsTimeCaption, rmsTime, rmsMixCaption, rmsMix,
-    oversamplingCaption, oversampling, asym,
-    scSourceCaption, scSource, lowCutCaption, lowCut, scTrimCaption, scTrim, linkCaption, link,
-    midToSide, centerToSC, lfeToSC,
-    autoGain, gainCompLabel,
-    peakCaption, peakValue, peakMatch, rmsCaption, rmsValue, rmsMatch,
-    mixCaption, mix, outGainCaption, outGain,
+    attackCaption,
+    attack,
+    attackShape,
+    releaseCaption,
+    release,
+    release2Caption,
+    release2,
+    release2MixCaption,
+    release2Mix,
+    releaseShape,
+    rmsTimeCaption,
+    rmsTime,
+    rmsMixCaption,
+    rmsMix,
+    oversamplingCaption,
+    oversampling,
+    asym,
+    scSourceCaption,
+    scSource,
+    lowCutCaption,
+    lowCut,
+    scTrimCaption,
+    scTrim,
+    linkCaption,
+    link,
+    midToSide,
+    centerToSC,
+    lfeToSC,
+    autoGain,
+    gainCompLabel,
+    peakCaption,
+    peakValue,
+    peakMatch,
+    rmsCaption,
+    rmsValue,
+    rmsMatch,
+    mixCaption,
+    mix,
+    outGainCaption,
+    outGain,
     count
 };
 
 inline constexpr int numPanelControls = (int) PanelControl::count;
 inline constexpr int numPanels = 6; // attack, release, RMS, oversampling, sidechain, output
 
-template <typename T>
-using PerPanelControl = std::array<T, (std::size_t) numPanelControls>;
+template <typename T> using PerPanelControl = std::array<T, (std::size_t) numPanelControls>;
 
 // What decides which panel controls show.
 struct ControlVisibilityInput

@@ -26,7 +26,9 @@ inline constexpr EditorSize editorSizeFor (int preset, bool showParams, int outp
     {
         int withParams, withoutParams, height;
     };
-    constexpr std::array<Row, numUiPresets> rows { { { 985, 598, 490 }, { 1073, 861, 753 }, { 1168, 958, 850 }, { 1375, 1168, 1060 } } };
+    constexpr std::array<Row, numUiPresets> rows {
+        { { 985, 598, 490 }, { 1073, 861, 753 }, { 1168, 958, 850 }, { 1375, 1168, 1060 } }
+    };
 
     const auto index = clampUiPreset (preset);
     const auto& row = rows[(std::size_t) index];

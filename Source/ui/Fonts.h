@@ -11,6 +11,7 @@ inline constexpr auto fontMetricsKind = juce::TypefaceMetricsKind::legacy;
 
 inline juce::Font makeFont (float height, bool bold = false)
 {
-    return juce::Font (juce::FontOptions (height).withStyle (bold ? "Bold" : "Regular").withMetricsKind (fontMetricsKind));
+    return juce::Font (
+        juce::FontOptions (height).withStyle (bold ? "Bold" : "Regular").withMetricsKind (fontMetricsKind));
 }
 } // namespace tessival

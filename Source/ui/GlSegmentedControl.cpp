@@ -104,7 +104,8 @@ int GlSegmentedControl::dotAt (juce::Point<float> editorPoint) const noexcept
     for (int i = 0; i < count; ++i)
     {
         const auto centreX = bounds.getX() + inset + spacing * ((float) i + 0.5f);
-        if (std::abs (editorPoint.x - centreX) <= dotHitHalfSize && std::abs (editorPoint.y - centreY) <= dotHitHalfSize)
+        if (std::abs (editorPoint.x - centreX) <= dotHitHalfSize &&
+            std::abs (editorPoint.y - centreY) <= dotHitHalfSize)
             return i;
     }
     return -1;
@@ -156,8 +157,8 @@ void GlSegmentedControl::prepareGl (juce::OpenGLContext& context)
 
 void GlSegmentedControl::updateLabels (float scale, float resolutionFactor)
 {
-    if (labelsBuiltRevision == frame.labelsRevision && std::abs (scale - labelsBuiltScale) <= 0.001f
-        && std::abs (resolutionFactor - labelsBuiltFactor) <= 0.001f)
+    if (labelsBuiltRevision == frame.labelsRevision && std::abs (scale - labelsBuiltScale) <= 0.001f &&
+        std::abs (resolutionFactor - labelsBuiltFactor) <= 0.001f)
         return;
 
     const auto sizePx = frame.style.font.getHeight() * resolutionFactor;
@@ -194,8 +195,8 @@ void GlSegmentedControl::draw (juce::OpenGLContext& context, int viewportWidth, 
 
     const juce::Rectangle<float> selected { area.getX() + (float) frame.selected * segmentWidth, area.getY(),
                                             segmentWidth, area.getHeight() };
-    shapes.fill (selected, std::min (area.getHeight() * 0.5f, radius), style.selectedSegment.getARGB(),
-                 viewportWidth, viewportHeight, outline);
+    shapes.fill (selected, std::min (area.getHeight() * 0.5f, radius), style.selectedSegment.getARGB(), viewportWidth,
+                 viewportHeight, outline);
 
     drawLabels (area, segmentWidth, s / f, viewportWidth, viewportHeight);
     drawDots (area, segmentWidth, s, viewportWidth, viewportHeight);
@@ -214,12 +215,13 @@ void GlSegmentedControl::drawLabels (juce::Rectangle<float> area, float segmentW
         const auto height = (float) label->heightPx * shownScale;
         const auto left = std::round (area.getX() + (float) i * segmentWidth + segmentWidth * 0.5f - width * 0.5f);
         const auto top = std::round (area.getCentreY() - height * 0.5f);
-        images.drawPremultiplied (label->texture.getTextureID(), { left, top, width, height }, viewportWidth, viewportHeight);
+        images.drawPremultiplied (label->texture.getTextureID(), { left, top, width, height }, viewportWidth,
+                                  viewportHeight);
     }
 }
 
-void GlSegmentedControl::drawDots (juce::Rectangle<float> area, float segmentWidth, float scale,
-                                   int viewportWidth, int viewportHeight)
+void GlSegmentedControl::drawDots (juce::Rectangle<float> area, float segmentWidth, float scale, int viewportWidth,
+                                   int viewportHeight)
 {
     const auto opacity = juce::jlimit (0.0f, 1.0f, frame.dots.opacity);
     if (! frame.dots.visible || opacity <= 0.001f)
@@ -229,18 +231,21 @@ void GlSegmentedControl::drawDots (juce::Rectangle<float> area, float segmentWid
     for (int i = 0; i < dotCount (frame.items.size()); ++i)
     {
         const auto hovered = frame.dots.hovered[(size_t) i];
-        const juce::Point<float> centre { area.getX() + ((float) i + 0.5f) * segmentWidth, area.getY() - dotOffset * scale };
+        const juce::Point<float> centre { area.getX() + ((float) i + 0.5f) * segmentWidth,
+                                          area.getY() - dotOffset * scale };
         const auto square = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
         if (frame.dots.on[(size_t) i])
         {
             const auto alpha = (hovered ? 0.68f : 0.52f) * opacity;
-            shapes.fill (square, r, frame.style.selectedSegment.withAlpha (alpha).getARGB(), viewportWidth, viewportHeight);
+            shapes.fill (square, r, frame.style.selectedSegment.withAlpha (alpha).getARGB(), viewportWidth,
+                         viewportHeight);
         }
         else
         {
             const auto fillAlpha = (hovered ? 0.34f : 0.24f) * opacity;
             const auto ringAlpha = (hovered ? 0.72f : 0.48f) * opacity;
-            shapes.fill (square, r, juce::Colours::black.withAlpha (fillAlpha).getARGB(), viewportWidth, viewportHeight);
+            shapes.fill (square, r, juce::Colours::black.withAlpha (fillAlpha).getARGB(), viewportWidth,
+                         viewportHeight);
             shapes.stroke (square, r, dotRingWidth * scale, juce::Colours::white.withAlpha (ringAlpha).getARGB(),
                            viewportWidth, viewportHeight);
         }

@@ -94,7 +94,8 @@ private:
     void takeSnapshot();
     void prepareGl (juce::OpenGLContext& context);
     void updateLabels (float scale, float resolutionFactor);
-    void drawLabels (juce::Rectangle<float> area, float segmentWidth, float shownScale, int viewportWidth, int viewportHeight);
+    void drawLabels (juce::Rectangle<float> area, float segmentWidth, float shownScale, int viewportWidth,
+                     int viewportHeight);
     void drawDots (juce::Rectangle<float> area, float segmentWidth, float scale, int viewportWidth, int viewportHeight);
 
     // Message thread.

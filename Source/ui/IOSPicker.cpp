@@ -2,9 +2,7 @@
 
 namespace tessival
 {
-IOSPicker::IOSPicker() : Model (*this)
-{
-}
+IOSPicker::IOSPicker() : Model (*this) {}
 
 void IOSPicker::setItems (const juce::StringArray& newItems)
 {
@@ -78,7 +76,8 @@ void IOSPicker::paint (juce::Graphics& g)
 
     const auto inner = bounds.reduced (style.inset);
     const auto segmentWidth = inner.getWidth() / (float) count;
-    const auto segment = [&] (int i) { return inner.withX (inner.getX() + (float) i * segmentWidth).withWidth (segmentWidth); };
+    const auto segment = [&] (int i)
+    { return inner.withX (inner.getX() + (float) i * segmentWidth).withWidth (segmentWidth); };
 
     // The selection is clipped to the rounded inner shape so the end segments follow the
     // control's rounded ends instead of poking out as squares.
@@ -122,15 +121,9 @@ void IOSPicker::mouseDrag (const juce::MouseEvent& e)
         selectAt (e.position.x);
 }
 
-void IOSPicker::mouseUp (const juce::MouseEvent&)
-{
-    dragging = false;
-}
+void IOSPicker::mouseUp (const juce::MouseEvent&) { dragging = false; }
 
-void IOSPicker::selectAt (float x)
-{
-    select (indexAt (x, 0.0f, (float) getWidth(), style.inset), true);
-}
+void IOSPicker::selectAt (float x) { select (indexAt (x, 0.0f, (float) getWidth(), style.inset), true); }
 
 //==============================================================================
 IOSPicker::Attachment::Attachment (IOSPicker& pickerToBind, juce::AudioProcessorValueTreeState& state,
@@ -141,15 +134,13 @@ IOSPicker::Attachment::Attachment (IOSPicker& pickerToBind, juce::AudioProcessor
     if (parameter == nullptr)
         return;
 
-    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float plain) { parameterChanged (plain); });
+    attachment =
+        std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float plain) { parameterChanged (plain); });
     picker.addListener (&listener);
     attachment->sendInitialUpdate();
 }
 
-IOSPicker::Attachment::~Attachment()
-{
-    picker.removeListener (&listener);
-}
+IOSPicker::Attachment::~Attachment() { picker.removeListener (&listener); }
 
 void IOSPicker::Attachment::parameterChanged (float plainValue)
 {

@@ -11,15 +11,14 @@ namespace tessival
 {
 /*  A row of segments of which one is selected, drawn in software. Clicking or dragging across
     it selects the segment under the mouse. */
-class IOSPicker : public juce::Component,
-                  private SegmentedModel<IOSPicker>
+class IOSPicker : public juce::Component, private SegmentedModel<IOSPicker>
 {
     using Model = SegmentedModel<IOSPicker>;
 
 public:
     class Attachment;
-    using Model::Listener;
     using Model::addListener;
+    using Model::Listener;
     using Model::removeListener;
     // Called with the new index on every notified change, before the listeners.
     using Model::onChange;

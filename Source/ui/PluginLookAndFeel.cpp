@@ -106,7 +106,8 @@ void PluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     {
         const auto shortcutWidth = std::min (remaining, 70.0f);
         g.setColour (colour.withAlpha ((juce::uint8) 178));
-        g.drawText (shortcutKeyText, juce::Rectangle<float> (left + remaining - shortcutWidth, innerTop, shortcutWidth, innerHeight),
+        g.drawText (shortcutKeyText,
+                    juce::Rectangle<float> (left + remaining - shortcutWidth, innerTop, shortcutWidth, innerHeight),
                     juce::Justification::centredRight, true);
         g.setColour (colour);
         remaining -= shortcutWidth;
@@ -116,13 +117,10 @@ void PluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
                 juce::Justification::centredLeft, true);
 }
 
-juce::Font PluginLookAndFeel::getPopupMenuFont()
-{
-    return makeFont (14.0f * menuScale);
-}
+juce::Font PluginLookAndFeel::getPopupMenuFont() { return makeFont (14.0f * menuScale); }
 
-void PluginLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                                   int& idealWidth, int& idealHeight)
+void PluginLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                   int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -135,12 +133,10 @@ void PluginLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, boo
     idealWidth = (int) std::ceil (juce::GlyphArrangement::getStringWidth (getPopupMenuFont(), text)) + scaled (36.0f);
 }
 
-int PluginLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)
-{
-    return 2;
-}
+int PluginLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) { return 2; }
 
-void PluginLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path, juce::Image&)
+void PluginLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path,
+                                                  juce::Image&)
 {
     juce::DropShadow (juce::Colour (0x73000000), 12, { 0, 3 }).drawForPath (g, path);
 
@@ -150,13 +146,7 @@ void PluginLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graph
     g.strokePath (path, juce::PathStrokeType (calloutOutlineWidth, juce::PathStrokeType::mitered));
 }
 
-int PluginLookAndFeel::getCallOutBoxBorderSize (const juce::CallOutBox&)
-{
-    return 12;
-}
+int PluginLookAndFeel::getCallOutBoxBorderSize (const juce::CallOutBox&) { return 12; }
 
-float PluginLookAndFeel::getCallOutBoxCornerSize (const juce::CallOutBox&)
-{
-    return 14.0f;
-}
+float PluginLookAndFeel::getCallOutBoxCornerSize (const juce::CallOutBox&) { return 14.0f; }
 } // namespace tessival

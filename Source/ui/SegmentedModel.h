@@ -27,8 +27,7 @@ struct SegmentedStyle
 
 /*  Items and the one selected index of a segmented control, with its change notifications.
     Owner is the control the listeners are told about. Message thread only. */
-template <typename Owner>
-class SegmentedModel
+template <typename Owner> class SegmentedModel
 {
 public:
     struct Listener

@@ -1,8 +1,8 @@
 #include "ui/TessivalAudioProcessorEditor.h"
 
 #include "processor/ParameterIds.h"
-#include "ui/UiSizeCalloutContent.h"
 #include "ui/PanelValueTexts.h"
+#include "ui/UiSizeCalloutContent.h"
 
 namespace tessival
 {
@@ -30,7 +30,8 @@ const std::array<ValueControlSpec, 11> valueControlSpecs { {
     { "Attack", ParamIds::attack, 1, " ms", panelTexts::time, "Edit Attack", C::attackCaption, C::attack },
     { "Release", ParamIds::release, 1, " ms", panelTexts::time, "Edit Release", C::releaseCaption, C::release },
     { "Release 2", ParamIds::release2, 1, " ms", panelTexts::time, "Edit Release 2", C::release2Caption, C::release2 },
-    { "Rel 2 Mix", ParamIds::release2Mix, 0, " %", nullptr, "Edit Release 2 Mix", C::release2MixCaption, C::release2Mix },
+    { "Rel 2 Mix", ParamIds::release2Mix, 0, " %", nullptr, "Edit Release 2 Mix", C::release2MixCaption,
+      C::release2Mix },
     { "Wet / Dry", ParamIds::mix, 0, " %", nullptr, "Edit Mix", C::mixCaption, C::mix },
     { "Stereo Link", ParamIds::chLink, 1, " %", nullptr, "Edit Channel Link", C::linkCaption, C::link },
     { "Out Gain", ParamIds::outGain, 1, " dB", nullptr, "Edit Output Gain", C::outGainCaption, C::outGain },
@@ -51,15 +52,23 @@ struct ToggleSpec
 
 enum ToggleIndex
 {
-    asymToggle, midToSideToggle, centerToggle, lfeToggle, autoGainToggle
+    asymToggle,
+    midToSideToggle,
+    centerToggle,
+    lfeToggle,
+    autoGainToggle
 };
 
 const std::array<ToggleSpec, 5> toggleSpecs { {
-    { "Asym", ParamIds::asymMode, "Separate Envelope-Follower\nfor positive/negative halves", "Edit Asym Mode", C::asym },
+    { "Asym", ParamIds::asymMode, "Separate Envelope-Follower\nfor positive/negative halves", "Edit Asym Mode",
+      C::asym },
     { "Mid" + arrow + "Side", ParamIds::midToSide, {}, "Edit Mid to Side", C::midToSide },
-    { "Center" + arrow + "SC", ParamIds::centerToSC, "Include Center channel in INTERNAL detector (phantom center to L/R)", "Edit Center to SC", C::centerToSC },
-    { "LFE" + arrow + "SC", ParamIds::lfeToSC, "Include LFE channel in INTERNAL detector (phantom center to L/R)", "Edit LFE to SC", C::lfeToSC },
-    { "Auto Gain", ParamIds::gainCompEnable, "Auto Gain Compensation based on all three curves (Stereo/Mid/Side)", "Edit Auto Gain", C::autoGain },
+    { "Center" + arrow + "SC", ParamIds::centerToSC,
+      "Include Center channel in INTERNAL detector (phantom center to L/R)", "Edit Center to SC", C::centerToSC },
+    { "LFE" + arrow + "SC", ParamIds::lfeToSC, "Include LFE channel in INTERNAL detector (phantom center to L/R)",
+      "Edit LFE to SC", C::lfeToSC },
+    { "Auto Gain", ParamIds::gainCompEnable, "Auto Gain Compensation based on all three curves (Stereo/Mid/Side)",
+      "Edit Auto Gain", C::autoGain },
 } };
 
 struct PickerSpec
@@ -74,19 +83,33 @@ struct PickerSpec
 
 enum PickerIndex
 {
-    scSourcePicker, attackShapePicker, releaseShapePicker, oversamplingPicker
+    scSourcePicker,
+    attackShapePicker,
+    releaseShapePicker,
+    oversamplingPicker
 };
 
 const std::array<PickerSpec, 4> pickerSpecs { {
-    { "SC Source", ParamIds::scSource, { "Int", "Ext" }, 0.0f, "Edit Sidechain Source", C::scSourceCaption, C::scSource },
+    { "SC Source",
+      ParamIds::scSource,
+      { "Int", "Ext" },
+      0.0f,
+      "Edit Sidechain Source",
+      C::scSourceCaption,
+      C::scSource },
     { "", ParamIds::attackDomain, { "snappy", "relaxed" }, 10.0f, "Edit Attack Shape", C::count, C::attackShape },
     { "", ParamIds::releaseDomain, { "Lin", "Log" }, 10.0f, "Edit Release Shape", C::count, C::releaseShape },
-    { "Oversampling", ParamIds::oversampling, { "1x", "2x", "4x", "8x" }, 10.0f, "Edit Oversampling", C::oversamplingCaption, C::oversampling },
+    { "Oversampling",
+      ParamIds::oversampling,
+      { "1x", "2x", "4x", "8x" },
+      10.0f,
+      "Edit Oversampling",
+      C::oversamplingCaption,
+      C::oversampling },
 } };
 
 // The look every segmented control of the editor shares.
-template <typename SegmentedControl>
-void applyEditorSegmentStyle (SegmentedControl& control)
+template <typename SegmentedControl> void applyEditorSegmentStyle (SegmentedControl& control)
 {
     control.setColours (juce::Colour (0x33000000), juce::Colour (0x80ffffff));
     control.setTextColours (juce::Colour (0xd9ffffff), juce::Colour (0xe6000000));
@@ -102,11 +125,15 @@ void applyEditorPickerStyle (IOSPicker& picker)
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-bool layoutHasCentre (const juce::AudioChannelSet& set) { return set.getChannelIndexForType (juce::AudioChannelSet::centre) >= 0; }
+bool layoutHasCentre (const juce::AudioChannelSet& set)
+{
+    return set.getChannelIndexForType (juce::AudioChannelSet::centre) >= 0;
+}
 
 bool layoutHasLfe (const juce::AudioChannelSet& set)
 {
-    return set.getChannelIndexForType (juce::AudioChannelSet::LFE) >= 0 || set.getChannelIndexForType (juce::AudioChannelSet::LFE2) >= 0;
+    return set.getChannelIndexForType (juce::AudioChannelSet::LFE) >= 0 ||
+           set.getChannelIndexForType (juce::AudioChannelSet::LFE2) >= 0;
 }
 
 float parameterValue (const juce::AudioProcessorValueTreeState& parameters, const char* id)
@@ -117,7 +144,8 @@ float parameterValue (const juce::AudioProcessorValueTreeState& parameters, cons
 } // namespace
 
 TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p),
+      processor (p)
 {
     // 1
     setLookAndFeel (&lookAndFeel);
@@ -135,7 +163,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     // 3
     if (auto* bypass = processor.parameters.getParameter (ParamIds::bypass))
     {
-        bypassAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, [this] (float value) { handleBypassParameter (value); });
+        bypassAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, [this] (float value)
+                                                                        { handleBypassParameter (value); });
         bypassAttachment->sendInitialUpdate();
     }
 
@@ -244,7 +273,8 @@ void TessivalAudioProcessorEditor::createValueControls()
     {
         const auto& spec = valueControlSpecs[i];
         auto& control = valueControls[i];
-        control.slider = std::make_unique<TextValueSlider> (processor.parameters, spec.parameterId, spec.decimals, spec.suffix);
+        control.slider =
+            std::make_unique<TextValueSlider> (processor.parameters, spec.parameterId, spec.decimals, spec.suffix);
         if (spec.text != nullptr)
             control.slider->setFormatter (spec.text);
         control.slider->setPixelsPerFullRange (500.0f);
@@ -317,7 +347,8 @@ void TessivalAudioProcessorEditor::createPickers()
         entry.picker.setCornerRadius (spec.cornerRadius);
         addAndMakeVisible (entry.picker);
         if (processor.parameters.getParameter (spec.parameterId) != nullptr)
-            entry.attachment = std::make_unique<IOSPicker::Attachment> (entry.picker, processor.parameters, spec.parameterId);
+            entry.attachment =
+                std::make_unique<IOSPicker::Attachment> (entry.picker, processor.parameters, spec.parameterId);
 
         if (spec.captionSlot != C::count)
             addCaption (entry.caption, spec.caption);
@@ -390,21 +421,35 @@ juce::Component* TessivalAudioProcessorEditor::controlFor (PanelControl control)
     }
     switch (control)
     {
-        case C::gainCompLabel: return &self->gainCompLabel;
-        case C::peakCaption: return &self->gainMatchRows[0].caption;
-        case C::peakValue: return &self->gainMatchRows[0].value;
-        case C::peakMatch: return &self->gainMatchRows[0].match;
-        case C::rmsCaption: return &self->gainMatchRows[1].caption;
-        case C::rmsValue: return &self->gainMatchRows[1].value;
-        case C::rmsMatch: return &self->gainMatchRows[1].match;
-        default: return nullptr;
+    case C::gainCompLabel:
+        return &self->gainCompLabel;
+    case C::peakCaption:
+        return &self->gainMatchRows[0].caption;
+    case C::peakValue:
+        return &self->gainMatchRows[0].value;
+    case C::peakMatch:
+        return &self->gainMatchRows[0].match;
+    case C::rmsCaption:
+        return &self->gainMatchRows[1].caption;
+    case C::rmsValue:
+        return &self->gainMatchRows[1].value;
+    case C::rmsMatch:
+        return &self->gainMatchRows[1].match;
+    default:
+        return nullptr;
     }
 }
 
 //==============================================================================
-bool TessivalAudioProcessorEditor::isAutoGainOn() const { return parameterValue (processor.parameters, ParamIds::gainCompEnable) > 0.5f; }
+bool TessivalAudioProcessorEditor::isAutoGainOn() const
+{
+    return parameterValue (processor.parameters, ParamIds::gainCompEnable) > 0.5f;
+}
 
-bool TessivalAudioProcessorEditor::isExternalSidechain() const { return parameterValue (processor.parameters, ParamIds::scSource) > 0.5f; }
+bool TessivalAudioProcessorEditor::isExternalSidechain() const
+{
+    return parameterValue (processor.parameters, ParamIds::scSource) > 0.5f;
+}
 
 bool TessivalAudioProcessorEditor::readChannelLayout()
 {
@@ -420,7 +465,8 @@ bool TessivalAudioProcessorEditor::readChannelLayout()
 
 void TessivalAudioProcessorEditor::applyVisibility()
 {
-    const auto visible = visiblePanelControls ({ showParams, isAutoGainOn(), multiChannelInput, outputHasCentre, outputHasLfe });
+    const auto visible =
+        visiblePanelControls ({ showParams, isAutoGainOn(), multiChannelInput, outputHasCentre, outputHasLfe });
     for (int i = 0; i < numPanelControls; ++i)
         if (auto* component = controlFor ((C) i))
             component->setVisible (visible[(std::size_t) i]);
@@ -433,7 +479,8 @@ void TessivalAudioProcessorEditor::updateSidechainControls (bool forceLayout)
     readChannelLayout();
 
     bool changed = false;
-    const auto visible = visiblePanelControls ({ showParams, isAutoGainOn(), multiChannelInput, outputHasCentre, outputHasLfe });
+    const auto visible =
+        visiblePanelControls ({ showParams, isAutoGainOn(), multiChannelInput, outputHasCentre, outputHasLfe });
     for (auto control : { C::linkCaption, C::link, C::midToSide, C::centerToSC, C::lfeToSC })
     {
         auto* component = controlFor (control);
@@ -494,7 +541,8 @@ void TessivalAudioProcessorEditor::applyUiPreset (int preset, bool showParamsNow
     {
         processor.state().setUiPreset (clampUiPreset (preset));
         processor.state().setUiShowParams (showParamsNow);
-        settingsFile.writeDefaults ({ preset, showParamsNow }, editorSizeFor (preset, showParamsNow, processor.getMainBusNumOutputChannels()));
+        settingsFile.writeDefaults ({ preset, showParamsNow },
+                                    editorSizeFor (preset, showParamsNow, processor.getMainBusNumOutputChannels()));
     }
 }
 
@@ -609,7 +657,8 @@ void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
     const auto top = juce::Colour (bypassed ? 0xff202020 : 0xff360b28);
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, juce::Colour (0xff000000), 0.0f, (float) getHeight(), false));
+    g.setGradientFill (
+        juce::ColourGradient (top, 0.0f, 0.0f, juce::Colour (0xff000000), 0.0f, (float) getHeight(), false));
     g.fillAll();
 }
 
@@ -641,29 +690,31 @@ void TessivalAudioProcessorEditor::timerCallback()
 
 void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-        if (property == juce::Identifier ("curveRev"))
+    if (property == juce::Identifier ("curveRev"))
     {
         if (curveRefreshPending.exchange (true))
             return;
-        juce::MessageManager::callAsync ([self = safeThis]
-        {
-            if (self == nullptr)
-                return;
-            self->curveRefreshPending = false;
-            self->topBar.updateCopyLabel();
-            self->repaint();
-        });
+        juce::MessageManager::callAsync (
+            [self = safeThis]
+            {
+                if (self == nullptr)
+                    return;
+                self->curveRefreshPending = false;
+                self->topBar.updateCopyLabel();
+                self->repaint();
+            });
     }
     else if (property == juce::Identifier ("compareActive"))
     {
         const auto slot = processor.state().activeSlot();
-        juce::MessageManager::callAsync ([self = safeThis, slot]
-        {
-            if (self == nullptr)
-                return;
-            self->topBar.setActiveSlot (slot);
-            self->topBar.updateCopyLabel();
-        });
+        juce::MessageManager::callAsync (
+            [self = safeThis, slot]
+            {
+                if (self == nullptr)
+                    return;
+                self->topBar.setActiveSlot (slot);
+                self->topBar.updateCopyLabel();
+            });
     }
 }
 
@@ -744,19 +795,24 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
     repaint();
 
     keepSelectorDotsVisible();
-        juce::MessageManager::callAsync ([self = safeThis]
-    {
-        if (self != nullptr)
-            self->keepSelectorDotsVisible();
-    });
+    juce::MessageManager::callAsync (
+        [self = safeThis]
+        {
+            if (self != nullptr)
+                self->keepSelectorDotsVisible();
+        });
 }
 
-void TessivalAudioProcessorEditor::updateCurveSelectorState() { curveSelector.setDots (selectorDots.dotsFor (processor.curveEnableMask.load())); }
+void TessivalAudioProcessorEditor::updateCurveSelectorState()
+{
+    curveSelector.setDots (selectorDots.dotsFor (processor.curveEnableMask.load()));
+}
 
 void TessivalAudioProcessorEditor::hoverCurveSelector (juce::Point<float> position)
 {
     lastMousePosition = position;
-    const CurveSelectorDots::Pointer pointer { position, curveSelector.contains (position), curveSelector.dotAt (position) };
+    const CurveSelectorDots::Pointer pointer { position, curveSelector.contains (position),
+                                               curveSelector.dotAt (position) };
     if (selectorDots.hover (pointer, allCurvesEnabled(), multiChannelInput, nowMs()))
     {
         updateCurveSelectorState();
@@ -771,9 +827,11 @@ void TessivalAudioProcessorEditor::keepSelectorDotsVisible()
 
     const auto position = getMouseXYRelative().toFloat();
     lastMousePosition = position;
-    const auto shown = curveSelector.getDots().visible && curveSelector.getDots().opacity > CurveSelectorDots::opacityStep;
-    if (! curveSelector.contains (position)
-        || (allCurvesEnabled() && ! selectorDots.isRevealed() && selectorDots.currentOpacity() <= CurveSelectorDots::opacityStep && ! shown))
+    const auto shown =
+        curveSelector.getDots().visible && curveSelector.getDots().opacity > CurveSelectorDots::opacityStep;
+    if (! curveSelector.contains (position) ||
+        (allCurvesEnabled() && ! selectorDots.isRevealed() &&
+         selectorDots.currentOpacity() <= CurveSelectorDots::opacityStep && ! shown))
     {
         hoverCurveSelector (position);
         return;
@@ -821,7 +879,8 @@ void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     // A click into an open value field belongs to that field: taking the focus would close it.
-    if (dynamic_cast<juce::TextEditor*> (e.eventComponent) == nullptr && e.eventComponent->findParentComponentOfClass<juce::TextEditor>() == nullptr)
+    if (dynamic_cast<juce::TextEditor*> (e.eventComponent) == nullptr &&
+        e.eventComponent->findParentComponentOfClass<juce::TextEditor>() == nullptr)
         grabKeyboardFocus();
 
     for (auto index : { autoGainToggle, midToSideToggle, centerToggle, lfeToggle, asymToggle })
@@ -845,7 +904,8 @@ void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
             const auto bit = 1 << dot;
             auto expected = processor.curveEnableMask.load();
             const auto enable = (expected & bit) == 0;
-            while (! processor.curveEnableMask.compare_exchange_weak (expected, enable ? (expected | bit) : (expected & ~bit)))
+            while (! processor.curveEnableMask.compare_exchange_weak (expected,
+                                                                      enable ? (expected | bit) : (expected & ~bit)))
             {
             }
             selectorDots.revealFully();
@@ -881,13 +941,14 @@ void TessivalAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
     {
         pendingToggleEdit = false;
         pendingToggleEditName.clear();
-        juce::MessageManager::callAsync ([self = safeThis]
-        {
-            if (self == nullptr)
-                return;
-            self->processor.undoHistory().endUndoTransaction();
-            self->updatePresetLabel();
-        });
+        juce::MessageManager::callAsync (
+            [self = safeThis]
+            {
+                if (self == nullptr)
+                    return;
+                self->processor.undoHistory().endUndoTransaction();
+                self->updatePresetLabel();
+            });
     }
 
     if (uiSizeButtonPressed)
@@ -970,7 +1031,8 @@ void TessivalAudioProcessorEditor::toggleUiSizeCallout()
     content->getToggle().setColour (juce::ToggleButton::textColourId, juce::Colour (0xd9ffffff));
 
     content->setScale (1.0f);
-    content->getPicker().select (juce::jlimit (0, std::min (3, content->getPicker().getNumItems() - 1), uiPresetIndex), false);
+    content->getPicker().select (juce::jlimit (0, std::min (3, content->getPicker().getNumItems() - 1), uiPresetIndex),
+                                 false);
     content->getToggle().setToggleState (showParams, juce::dontSendNotification);
     content->setScale (u);
     content->setSize (juce::roundToInt (220.0f * u), juce::roundToInt (120.0f * u));
@@ -1006,26 +1068,30 @@ void TessivalAudioProcessorEditor::scheduleUiSizeChange (std::optional<int> pres
     const auto token = ++uiSizeRequestToken;
     calloutKeepOpenUntilMs = now + 2000.0;
 
-    juce::MessageManager::callAsync ([self = safeThis, preset, showParamsNow, token]
-    {
-        if (self == nullptr)
-            return;
-        self->applyUiPreset (preset.value_or (self->uiPresetIndex), showParamsNow.value_or (self->showParams), true);
-        juce::Timer::callAfterDelay (120, [self, token]
+    juce::MessageManager::callAsync (
+        [self = safeThis, preset, showParamsNow, token]
         {
-            if (self == nullptr || token != self->uiSizeRequestToken || nowMs() - self->lastUiSizeChangeMs > 400.0)
+            if (self == nullptr)
                 return;
-            if (auto* box = self->uiSizeCallout.getComponent())
-            {
-                box->setAlwaysOnTop (true);
-                box->toFront (true);
-            }
-            else
-            {
-                self->toggleUiSizeCallout();
-            }
+            self->applyUiPreset (preset.value_or (self->uiPresetIndex), showParamsNow.value_or (self->showParams),
+                                 true);
+            juce::Timer::callAfterDelay (120,
+                                         [self, token]
+                                         {
+                                             if (self == nullptr || token != self->uiSizeRequestToken ||
+                                                 nowMs() - self->lastUiSizeChangeMs > 400.0)
+                                                 return;
+                                             if (auto* box = self->uiSizeCallout.getComponent())
+                                             {
+                                                 box->setAlwaysOnTop (true);
+                                                 box->toFront (true);
+                                             }
+                                             else
+                                             {
+                                                 self->toggleUiSizeCallout();
+                                             }
+                                         });
         });
-    });
 }
 
 //==============================================================================
@@ -1044,13 +1110,14 @@ void TessivalAudioProcessorEditor::renderOpenGL()
     if (renderPass.wantsRelayout (scale, state) && ! relayoutPending.exchange (true))
     {
         renderPass.relayoutRequested (scale);
-        juce::MessageManager::callAsync ([self = safeThis]
-        {
-            if (self == nullptr)
-                return;
-            self->relayoutPending = false;
-            self->resized();
-        });
+        juce::MessageManager::callAsync (
+            [self = safeThis]
+            {
+                if (self == nullptr)
+                    return;
+                self->relayoutPending = false;
+                self->resized();
+            });
     }
 
     renderPass.render (openGLContext, state, processor.analysisFeed(), curveSelector);

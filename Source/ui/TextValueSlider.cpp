@@ -6,7 +6,8 @@ namespace tessival
 {
 TextValueSlider::TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
                                   int decimals, const juce::String& suffix)
-    : parameter (state.getParameter (parameterID)), valueText (decimals, suffix)
+    : parameter (state.getParameter (parameterID)),
+      valueText (decimals, suffix)
 {
     setJustificationType (juce::Justification::centred);
     setFont (makeFont (15.0f));
@@ -15,7 +16,8 @@ TextValueSlider::TextValueSlider (juce::AudioProcessorValueTreeState& state, con
     if (parameter == nullptr)
         return;
 
-    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float plain) { parameterChanged (plain); });
+    attachment =
+        std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float plain) { parameterChanged (plain); });
     attachment->sendInitialUpdate();
 }
 
@@ -32,20 +34,11 @@ void TextValueSlider::setTextColours (juce::Colour resting, juce::Colour hovered
     setColour (juce::Label::textColourId, isMouseOver() ? hoveredText : restingText);
 }
 
-void TextValueSlider::setPixelsPerFullRange (float pixels)
-{
-    pixelsPerFullRange = pixels;
-}
+void TextValueSlider::setPixelsPerFullRange (float pixels) { pixelsPerFullRange = pixels; }
 
-void TextValueSlider::mouseEnter (const juce::MouseEvent&)
-{
-    setColour (juce::Label::textColourId, hoveredText);
-}
+void TextValueSlider::mouseEnter (const juce::MouseEvent&) { setColour (juce::Label::textColourId, hoveredText); }
 
-void TextValueSlider::mouseExit (const juce::MouseEvent&)
-{
-    setColour (juce::Label::textColourId, restingText);
-}
+void TextValueSlider::mouseExit (const juce::MouseEvent&) { setColour (juce::Label::textColourId, restingText); }
 
 void TextValueSlider::mouseDown (const juce::MouseEvent& e)
 {

@@ -15,8 +15,8 @@ namespace tessival
 class TextValueSlider final : public juce::Label
 {
 public:
-    TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                     int decimals, const juce::String& suffix);
+    TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, int decimals,
+                     const juce::String& suffix);
 
     void setFormatter (ValueText::Formatter formatter);
     // Vertical distance that sweeps the whole normalised range.

@@ -80,7 +80,8 @@ void TopBarComponent::resized()
     constexpr int gap = 12;
     const auto inner = std::max (0, getWidth() - 2 * marginX);
     const auto height = std::max (0, getHeight() - 2 * marginY);
-    const auto placeAt = [this, height] (juce::Component& c, int x, int width) { c.setBounds (x, marginY, width, height); };
+    const auto placeAt = [this, height] (juce::Component& c, int x, int width)
+    { c.setBounds (x, marginY, width, height); };
 
     const auto pickerWidth = std::min (inner, 165);
     placeAt (abPicker, marginX, pickerWidth);

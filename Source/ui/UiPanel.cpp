@@ -2,10 +2,7 @@
 
 namespace tessival
 {
-UiPanel::UiPanel()
-{
-    setInterceptsMouseClicks (false, false);
-}
+UiPanel::UiPanel() { setInterceptsMouseClicks (false, false); }
 
 void UiPanel::setColours (juce::Colour fill, juce::Colour outline)
 {

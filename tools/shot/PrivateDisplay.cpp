@@ -38,8 +38,8 @@ bool windowManagerRuns (Display* display)
     int format = 0;
     unsigned long items = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const auto status = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                            &items, &remaining, &data);
+    const auto status = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, AnyPropertyType,
+                                            &type, &format, &items, &remaining, &data);
     if (data != nullptr)
         XFree (data);
     return status == Success && items > 0;
@@ -97,8 +97,8 @@ bool PrivateDisplay::start()
     {
         close (numberPipe[0]);
         const auto fd = std::to_string (numberPipe[1]);
-        execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24", "-dpi", "96", "-nolisten", "tcp",
-                "+extension", "GLX", static_cast<char*> (nullptr));
+        execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24", "-dpi", "96", "-nolisten",
+                "tcp", "+extension", "GLX", static_cast<char*> (nullptr));
         _exit (127);
     }
     close (numberPipe[1]);

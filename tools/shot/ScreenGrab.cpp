@@ -12,8 +12,8 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
     if (display == nullptr)
         return {};
     XSync (display, False);
-    auto* pixels = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
-                              (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    auto* pixels = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                              (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
     juce::Image image;
     if (pixels != nullptr)
     {
@@ -23,8 +23,10 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
             for (int x = 0; x < area.getWidth(); ++x)
             {
                 const auto p = XGetPixel (pixels, x, y);
-                out.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & pixels->red_mask) >> 16), (juce::uint8) ((p & pixels->green_mask) >> 8),
-                                                        (juce::uint8) (p & pixels->blue_mask)));
+                out.setPixelColour (x, y,
+                                    juce::Colour ((juce::uint8) ((p & pixels->red_mask) >> 16),
+                                                  (juce::uint8) ((p & pixels->green_mask) >> 8),
+                                                  (juce::uint8) (p & pixels->blue_mask)));
             }
         XDestroyImage (pixels);
     }

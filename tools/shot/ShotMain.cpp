@@ -141,7 +141,8 @@ int run (const Options& options)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto elapsed = [start] { return juce::Time::getMillisecondCounterHiRes() - start; };
     // A few frames after the window settled; software GL is slow, so wait for frames, not time.
-    while (elapsed() < 20000.0 && (tessivalEditor->renderPassForTests().framesRendered() < options.frames || elapsed() < 300.0))
+    while (elapsed() < 20000.0 &&
+           (tessivalEditor->renderPassForTests().framesRendered() < options.frames || elapsed() < 300.0))
     {
         test::pumpMessages();
         if (options.demoAudio)
@@ -167,7 +168,8 @@ int run (const Options& options)
         std::fprintf (stderr, "tessival-shot: cannot write %s\n", options.output.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf ("%s: %d x %d, GL errors: %d\n", options.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(), glErrors);
+    std::printf ("%s: %d x %d, GL errors: %d\n", options.output.getFullPathName().toRawUTF8(), image.getWidth(),
+                 image.getHeight(), glErrors);
     return glErrors == 0 ? 0 : 1;
 }
 } // namespace
