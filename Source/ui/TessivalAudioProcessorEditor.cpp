@@ -14,7 +14,7 @@ const juce::String arrow = juce::CharPointer_UTF8 (" \xe2\x86\x92 ");
 const juce::String delta = juce::CharPointer_UTF8 ("\xce\x94 ");
 const juce::String sidechainToggleDisabledTip = "Disabled: External sidechain selected";
 
-struct ValueControlSpec
+struct ValueControlRow
 {
     const char* caption;
     const char* parameterId;
@@ -26,7 +26,7 @@ struct ValueControlSpec
 };
 
 // Construction order; "RMS Time" and "RMS Mix" come last.
-const std::array<ValueControlSpec, 11> valueControlSpecs { {
+const std::array<ValueControlRow, 11> valueControlTable { {
     { "Attack", ParamIds::attack, 1, " ms", panelTexts::time, "Edit Attack", C::attackCaption, C::attack },
     { "Release", ParamIds::release, 1, " ms", panelTexts::time, "Edit Release", C::releaseCaption, C::release },
     { "Release 2", ParamIds::release2, 1, " ms", panelTexts::time, "Edit Release 2", C::release2Caption, C::release2 },
@@ -41,7 +41,7 @@ const std::array<ValueControlSpec, 11> valueControlSpecs { {
     { "RMS Mix", ParamIds::rmsBlend, 0, " %", nullptr, "Edit RMS Mix", C::rmsMixCaption, C::rmsMix },
 } };
 
-struct ToggleSpec
+struct ToggleRow
 {
     juce::String text;
     const char* parameterId;
@@ -59,7 +59,7 @@ enum ToggleIndex
     autoGainToggle
 };
 
-const std::array<ToggleSpec, 5> toggleSpecs { {
+const std::array<ToggleRow, 5> toggleTable { {
     { "Asym", ParamIds::asymMode, "Separate Envelope-Follower\nfor positive/negative halves", "Edit Asym Mode",
       C::asym },
     { "Mid" + arrow + "Side", ParamIds::midToSide, {}, "Edit Mid to Side", C::midToSide },
@@ -71,7 +71,7 @@ const std::array<ToggleSpec, 5> toggleSpecs { {
       "Edit Auto Gain", C::autoGain },
 } };
 
-struct PickerSpec
+struct PickerRow
 {
     const char* caption;
     const char* parameterId;
@@ -89,7 +89,7 @@ enum PickerIndex
     oversamplingPicker
 };
 
-const std::array<PickerSpec, 4> pickerSpecs { {
+const std::array<PickerRow, 4> pickerTable { {
     { "SC Source",
       ParamIds::scSource,
       { "Int", "Ext" },
@@ -269,36 +269,36 @@ void TessivalAudioProcessorEditor::addCaption (juce::Label& caption, const juce:
 
 void TessivalAudioProcessorEditor::createValueControls()
 {
-    for (std::size_t i = 0; i < valueControlSpecs.size(); ++i)
+    for (std::size_t i = 0; i < valueControlTable.size(); ++i)
     {
-        const auto& spec = valueControlSpecs[i];
+        const auto& row = valueControlTable[i];
         auto& control = valueControls[i];
         control.slider =
-            std::make_unique<TextValueSlider> (processor.parameters, spec.parameterId, spec.decimals, spec.suffix);
-        if (spec.text != nullptr)
-            control.slider->setFormatter (spec.text);
+            std::make_unique<TextValueSlider> (processor.parameters, row.parameterId, row.decimals, row.suffix);
+        if (row.text != nullptr)
+            control.slider->setFormatter (row.text);
         control.slider->setPixelsPerFullRange (500.0f);
         control.slider->setTextColours (juce::Colour (0xccffffff), juce::Colour (0xebffffff));
         addAndMakeVisible (*control.slider);
 
-        addCaption (control.caption, spec.caption);
+        addCaption (control.caption, row.caption);
     }
 }
 
 void TessivalAudioProcessorEditor::createToggles()
 {
-    for (std::size_t i = 0; i < toggleSpecs.size(); ++i)
+    for (std::size_t i = 0; i < toggleTable.size(); ++i)
     {
-        const auto& spec = toggleSpecs[i];
+        const auto& row = toggleTable[i];
         auto& toggle = toggles[i];
-        toggle.button.setButtonText (spec.text);
-        toggle.button.setTooltip (spec.tooltip);
+        toggle.button.setButtonText (row.text);
+        toggle.button.setTooltip (row.tooltip);
         toggle.button.setColour (juce::ToggleButton::textColourId, juce::Colour (0xccffffff));
         toggle.button.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xb3ffffff));
         toggle.button.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0x59ffffff));
-        toggle.undoName = spec.undoName;
+        toggle.undoName = row.undoName;
         addAndMakeVisible (toggle.button);
-        if (auto* parameter = processor.parameters.getParameter (spec.parameterId))
+        if (auto* parameter = processor.parameters.getParameter (row.parameterId))
             toggle.attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, toggle.button);
     }
 }
@@ -338,20 +338,20 @@ void TessivalAudioProcessorEditor::createGainMatchRows()
 
 void TessivalAudioProcessorEditor::createPickers()
 {
-    for (std::size_t i = 0; i < pickerSpecs.size(); ++i)
+    for (std::size_t i = 0; i < pickerTable.size(); ++i)
     {
-        const auto& spec = pickerSpecs[i];
+        const auto& row = pickerTable[i];
         auto& entry = pickers[i];
-        entry.picker.setItems (spec.items);
+        entry.picker.setItems (row.items);
         applyEditorPickerStyle (entry.picker);
-        entry.picker.setCornerRadius (spec.cornerRadius);
+        entry.picker.setCornerRadius (row.cornerRadius);
         addAndMakeVisible (entry.picker);
-        if (processor.parameters.getParameter (spec.parameterId) != nullptr)
+        if (processor.parameters.getParameter (row.parameterId) != nullptr)
             entry.attachment =
-                std::make_unique<IOSPicker::Attachment> (entry.picker, processor.parameters, spec.parameterId);
+                std::make_unique<IOSPicker::Attachment> (entry.picker, processor.parameters, row.parameterId);
 
-        if (spec.captionSlot != C::count)
-            addCaption (entry.caption, spec.caption);
+        if (row.captionSlot != C::count)
+            addCaption (entry.caption, row.caption);
     }
 
     pickers[scSourcePicker].picker.onChange = [this] (int index)
@@ -376,7 +376,7 @@ void TessivalAudioProcessorEditor::connectUndoNames()
     auto& history = processor.undoHistory();
     for (std::size_t i = 0; i < valueControls.size(); ++i)
     {
-        const juce::String name = valueControlSpecs[i].undoName;
+        const juce::String name = valueControlTable[i].undoName;
         auto& slider = *valueControls[i].slider;
         slider.onDragStart = [&history, name] { history.beginUndoTransaction (name); };
         slider.onDragEnd = [this, &history]
@@ -389,7 +389,7 @@ void TessivalAudioProcessorEditor::connectUndoNames()
     {
         if (pickers[i].attachment == nullptr)
             continue;
-        const juce::String name = pickerSpecs[i].undoName;
+        const juce::String name = pickerTable[i].undoName;
         pickers[i].attachment->onBeforeChange = [&history, name] { history.beginUndoTransaction (name); };
         pickers[i].attachment->onAfterChange = [this, &history]
         {
@@ -402,21 +402,21 @@ void TessivalAudioProcessorEditor::connectUndoNames()
 juce::Component* TessivalAudioProcessorEditor::controlFor (PanelControl control) const
 {
     auto* self = const_cast<TessivalAudioProcessorEditor*> (this);
-    for (std::size_t i = 0; i < valueControlSpecs.size(); ++i)
+    for (std::size_t i = 0; i < valueControlTable.size(); ++i)
     {
-        if (valueControlSpecs[i].captionSlot == control)
+        if (valueControlTable[i].captionSlot == control)
             return &self->valueControls[i].caption;
-        if (valueControlSpecs[i].valueSlot == control)
+        if (valueControlTable[i].valueSlot == control)
             return self->valueControls[i].slider.get();
     }
-    for (std::size_t i = 0; i < toggleSpecs.size(); ++i)
-        if (toggleSpecs[i].slot == control)
+    for (std::size_t i = 0; i < toggleTable.size(); ++i)
+        if (toggleTable[i].slot == control)
             return &self->toggles[i].button;
-    for (std::size_t i = 0; i < pickerSpecs.size(); ++i)
+    for (std::size_t i = 0; i < pickerTable.size(); ++i)
     {
-        if (pickerSpecs[i].captionSlot == control)
+        if (pickerTable[i].captionSlot == control)
             return &self->pickers[i].caption;
-        if (pickerSpecs[i].slot == control)
+        if (pickerTable[i].slot == control)
             return &self->pickers[i].picker;
     }
     switch (control)
@@ -516,7 +516,7 @@ bool TessivalAudioProcessorEditor::applySidechainSource (bool external)
             button.setEnabled (! external);
             changed = true;
         }
-        button.setTooltip (external ? sidechainToggleDisabledTip : toggleSpecs[(std::size_t) index].tooltip);
+        button.setTooltip (external ? sidechainToggleDisabledTip : toggleTable[(std::size_t) index].tooltip);
     }
     return changed;
 }
