@@ -533,9 +533,9 @@ void TessivalAudioProcessorEditor::applyUiPreset (int preset, bool showParamsNow
     uiPresetIndex = preset;
     showParams = showParamsNow;
     applyVisibility();
+    // Every choice has its own window size, so the resize lays the window out.
     updateSidechainControls (false);
     updateEditorSize();
-    resized();
 
     if (persist)
     {
