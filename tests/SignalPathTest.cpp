@@ -587,12 +587,6 @@ struct PlainFollower
     }
 };
 
-struct FastMaths
-{
-    double log10 (double x) const { return fastmath::log10 (x); }
-    double pow10 (double x) const { return fastmath::pow10 (x); }
-};
-
 struct LibraryMaths
 {
     double log10 (double x) const { return std::log10 (x); }
@@ -619,46 +613,76 @@ std::vector<double> levelsOverTheWholeRange()
 }
 } // namespace
 
-TEST (Followers, AmplitudeWorkedOutOnlyWhenNeededGivesExactlyThePlainStepsInEveryDomain)
+TEST (Followers, StepsStayWithinAThousandthOfADecibelOfThePlainMathsForEveryDomainAndTime)
 {
     const auto levels = levelsOverTheWholeRange();
-    const auto up = followerCoefficient (5.0, rate);
-    const auto down = followerCoefficient (250.0, rate), down2 = followerCoefficient (2500.0, rate);
+    std::vector<double> levelsDb (levels.size());
+    std::transform (levels.begin(), levels.end(), levelsDb.begin(), levelToDb);
 
-    for (auto attackInDb : { false, true })
-        for (auto releaseInDb : { false, true })
-        {
-            SCOPED_TRACE (std::string (attackInDb ? "attack dB" : "attack lin") +
-                          (releaseInDb ? ", release dB" : ", release lin"));
-            const FollowerTiming timing { up, down, down2, attackInDb, releaseInDb };
-            FollowerPair engine;
-            PlainFollower fastPrimary, fastSecondary, libraryPrimary;
-            double worstDb = 0.0;
+    struct Times
+    {
+        double attackMs, releaseMs, release2Ms, rate;
+    };
+    const Times timesTable[] = {
+        { 25.0, 250.0, 50.0, rate },        // the defaults
+        { 5.0, 2500.0, 0.0, rate },         // slow release, instant secondary
+        { 0.1, 3.0, 0.06, rate },           // fast enough to jump across the step grid
+        { 200.0, 2500.0, 2500.0, rate * 8 }, // the slowest coefficients
+        { 0.0, 40.0, 10.0, 44100.0 },       // instant attack
+    };
 
-            for (std::size_t n = 0; n < levels.size(); ++n)
+    for (const auto& times : timesTable)
+        for (auto attackInDb : { false, true })
+            for (auto releaseInDb : { false, true })
             {
-                const auto level = levels[n];
-                withDomains (
-                    timing, [&] (auto a, auto r)
-                    { engine.update<decltype (a)::value, decltype (r)::value> (level, levelToDb (level), timing); });
-                fastPrimary.update (level, up, down, attackInDb, releaseInDb, FastMaths {});
-                fastSecondary.update (level, up, down2, attackInDb, releaseInDb, FastMaths {});
-                libraryPrimary.update (level, up, down, attackInDb, releaseInDb, LibraryMaths {});
+                SCOPED_TRACE (std::to_string (times.attackMs) + "/" + std::to_string (times.releaseMs) + "/"
+                              + std::to_string (times.release2Ms) + " ms at " + std::to_string (times.rate) + " Hz, "
+                              + (attackInDb ? "attack dB" : "attack lin") + (releaseInDb ? ", release dB" : ", release lin"));
+                auto coefficient = [&] (double ms, bool inDb) {
+                    const auto c = followerCoefficient (ms, times.rate);
+                    return inDb ? c : c * c * c;
+                };
+                FollowerTiming timing { followerCoefficient (times.attackMs, times.rate), coefficient (times.releaseMs, releaseInDb),
+                                        coefficient (times.release2Ms, releaseInDb), attackInDb, releaseInDb };
+                AmplitudeStepTables tables;
+                tables.prepareFor (timing);
 
-                ASSERT_EQ (engine.primary.decibels, fastPrimary.decibels) << n;
-                ASSERT_EQ (engine.secondary.decibels, fastSecondary.decibels) << n;
-                worstDb = std::max (worstDb, std::abs (engine.primary.decibels - libraryPrimary.decibels));
-                ASSERT_LT (worstDb, 0.01) << n;
+                std::array<FollowerPair, 2> pairs;
+                std::array<PlainFollower, 4> plain;
+                std::array<float, FollowerBank::maxLength> blended0 {}, blended1 {};
+                double worstDb = 0.0;
 
-                if (n % 997 == 0)
+                // Side 1 hears the levels a little later than side 0.
+                constexpr std::size_t lag = 37;
+                for (std::size_t start = lag; start + FollowerBank::maxLength <= levels.size(); start += FollowerBank::maxLength)
                 {
-                    engine.settle();
-                    ASSERT_EQ (engine.primary.linear, fastPrimary.linear) << n;
-                    ASSERT_EQ (engine.secondary.linear, fastSecondary.linear) << n;
+                    const FollowerBank::Block block { { &pairs[0], &pairs[1] },
+                                                      { { { &levels[start], &levelsDb[start] },
+                                                          { &levels[start - lag], &levelsDb[start - lag] } } },
+                                                      {},
+                                                      FollowerBank::maxLength,
+                                                      FollowerBank::Gate::always,
+                                                      { blended0.data(), blended1.data() } };
+                    FollowerBank::process (block, timing, tables, 0.25f);
+
+                    for (std::size_t i = 0; i < FollowerBank::maxLength; ++i)
+                    {
+                        for (std::size_t f = 0; f < 4; ++f)
+                        {
+                            const auto level = levels[start + i - (f < 2 ? 0 : lag)];
+                            plain[f].update (level, timing.attack, f % 2 == 0 ? timing.release : timing.release2, attackInDb,
+                                             releaseInDb, LibraryMaths {});
+                        }
+                        const auto expected0 = 0.75 * plain[0].decibels + 0.25 * plain[1].decibels;
+                        const auto expected1 = 0.75 * plain[2].decibels + 0.25 * plain[3].decibels;
+                        worstDb = std::max ({ worstDb, std::abs (blended0[i] - expected0), std::abs (blended1[i] - expected1) });
+                    }
+                    ASSERT_LT (worstDb, 1e-3) << start;
+                    ASSERT_NEAR (pairs[0].primary.decibels, plain[0].decibels, 1e-3) << start;
+                    ASSERT_NEAR (pairs[1].secondary.decibels, plain[3].decibels, 1e-3) << start;
                 }
+                RecordProperty ("worstDbAgainstLibraryMaths", std::to_string (worstDb));
             }
-            RecordProperty ("worstDbAgainstLibraryMaths", std::to_string (worstDb));
-        }
 }
 
 TEST (Followers, FastLogAndExpAgreeWithTheLibraryOverTheDetectorRange)

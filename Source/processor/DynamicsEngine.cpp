@@ -160,6 +160,7 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
         return;
 
     prepareDetectorWeights (numDetector, s);
+    stepTables.prepareFor (s.timing);
     auto& rate = rates[(std::size_t) s.rateIndex];
     auto& lowCutBank = s.external ? rate.sidechainLowCut : rate.mainLowCut;
     const auto bothSides = numChannels >= 2;
@@ -177,6 +178,10 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
         takeStereoFrames (feed, chunk, s);
         applyStereoGains (out, numChannels, chunk, s);
     }
+
+    for (auto* pair : { &levels.symmetric[0], &levels.symmetric[1], &levels.positive[0], &levels.positive[1],
+                        &levels.negative[0], &levels.negative[1] })
+        pair->settle();
 }
 
 bool DynamicsEngine::sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept
@@ -199,8 +204,7 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
     else
         detectSamples<false> (in, numDetector, s, rate, lowCut, chunk);
 
-    if (s.timing.anyInDb())
-        for (std::size_t side = 0; side < 2; ++side)
+    for (std::size_t side = 0; side < 2; ++side)
             for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
                 chunk.levelDb[side][i] = levelToDb (chunk.level[side][i]);
 }
@@ -275,49 +279,26 @@ void DynamicsEngine::detectSamples (const float* const* in, int numDetector, con
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
 {
-    withDomains (s.timing, [&] (auto attackInDb, auto releaseInDb) {
-        const auto length = (std::size_t) chunk.length;
-        const auto w = s.release2Weight;
-        auto update = [&s] (FollowerPair& followers, double level, double levelDb) {
-            followers.update<decltype (attackInDb)::value, decltype (releaseInDb)::value> (level, levelDb, s.timing);
-        };
+    // With one output channel side 1 is never followed: its lanes run on a scratch copy.
+    auto run = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, int firstTrack) {
+        auto side1 = sides[1];
+        FollowerBank::Block block { { &sides[0], bothSides ? &sides[1] : &side1 },
+                                    { { { chunk.level[0].data(), chunk.levelDb[0].data() },
+                                        { chunk.level[1].data(), chunk.levelDb[1].data() } } },
+                                    { chunk.signal[0].data(), chunk.signal[1].data() },
+                                    chunk.length,
+                                    gate,
+                                    { chunk.blended[(std::size_t) firstTrack].data(), chunk.blended[(std::size_t) firstTrack + 1].data() } };
+        FollowerBank::process (block, s.timing, stepTables, s.release2Weight);
+    };
 
-        for (std::size_t side = 0; side < (bothSides ? 2u : 1u); ++side)
-        {
-            const auto& level = chunk.level[side];
-            const auto& levelDb = chunk.levelDb[side];
-
-            if (! s.asymmetric)
-            {
-                auto followers = levels.symmetric[side];
-                for (std::size_t i = 0; i < length; ++i)
-                {
-                    update (followers, level[i], levelDb[i]);
-                    chunk.blended[side][i] = blendedDecibels (followers, w);
-                }
-                followers.settle();
-                levels.symmetric[side] = followers;
-            }
-            else
-            {
-                auto positive = levels.positive[side], negative = levels.negative[side];
-                const auto& signal = chunk.signal[side];
-                for (std::size_t i = 0; i < length; ++i)
-                {
-                    if (signal[i] >= 0.0)
-                        update (positive, level[i], levelDb[i]);
-                    if (signal[i] <= 0.0)
-                        update (negative, level[i], levelDb[i]);
-                    chunk.blended[side][i] = blendedDecibels (positive, w);
-                    chunk.blended[negativeTrack + side][i] = blendedDecibels (negative, w);
-                }
-                positive.settle();
-                negative.settle();
-                levels.positive[side] = positive;
-                levels.negative[side] = negative;
-            }
-        }
-    });
+    if (! s.asymmetric)
+        run (levels.symmetric, FollowerBank::Gate::always, 0);
+    else
+    {
+        run (levels.positive, FollowerBank::Gate::nonNegative, 0);
+        run (levels.negative, FollowerBank::Gate::nonPositive, negativeTrack);
+    }
 }
 
 void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
@@ -471,10 +452,8 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
 
         const auto midLevel = std::max (detectorFloorLinear, detectorLevel (mid, rate.rmsMid, s));
         const auto sideLevel = std::max (detectorFloorLinear, detectorLevel (side, rate.rmsSide, s));
-        withDomains (s.timing, [&] (auto attackInDb, auto releaseInDb) {
-            levels.mid.update<decltype (attackInDb)::value, decltype (releaseInDb)::value> (midLevel, levelToDb (midLevel), s.timing);
-            levels.side.update<decltype (attackInDb)::value, decltype (releaseInDb)::value> (sideLevel, levelToDb (sideLevel), s.timing);
-        });
+        levels.mid.update (midLevel, levelToDb (midLevel), s.timing);
+        levels.side.update (sideLevel, levelToDb (sideLevel), s.timing);
 
         const auto midGain = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : Gain {};
         const auto sideGain = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : Gain {};

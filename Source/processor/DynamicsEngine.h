@@ -9,6 +9,7 @@
 #include "processor/AnalysisFeed.h"
 #include "processor/ChannelRouting.h"
 #include "processor/EnvelopeFollower.h"
+#include "processor/FollowerBank.h"
 #include "processor/GainComputer.h"
 #include "processor/HighPassFilter.h"
 #include "processor/TimeCoefficients.h"
@@ -137,6 +138,7 @@ private:
 
     std::array<RateState, numRates> rates;
     FollowerLevels levels;
+    AmplitudeStepTables stepTables;
     std::vector<float> midGains, sideGains;
 };
 } // namespace tessival

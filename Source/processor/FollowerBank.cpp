@@ -1,0 +1,275 @@
+#include "processor/FollowerBank.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "processor/VectorClones.h"
+
+// The vector type never crosses this file, so the warning about its calling convention with and
+// without AVX is moot.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace tessival
+{
+void AmplitudeStepTables::prepareFor (const FollowerTiming& timing) noexcept
+{
+    using Direction = AmplitudeStepTable::Direction;
+    if (! timing.attackInDb)
+        attack.build (timing.attack, Direction::rising);
+    if (! timing.releaseInDb)
+    {
+        release.build (timing.release, Direction::falling);
+        release2.build (timing.release2, Direction::falling);
+    }
+}
+
+namespace
+{
+using Vec = double __attribute__ ((vector_size (32)));
+using Mask = std::int64_t __attribute__ ((vector_size (32)));
+using Index = std::int32_t __attribute__ ((vector_size (16)));
+
+// Everything below runs inside the one function compiled per instruction set, so it must be
+// inlined there.
+#define TESSIVAL_INLINE [[gnu::always_inline]] inline
+
+constexpr int numLanes = 4; // primary and secondary of pair 0, then of pair 1
+constexpr int stretchLength = 16;
+
+TESSIVAL_INLINE constexpr Vec splat (double v) noexcept { return Vec { v, v, v, v }; }
+constexpr int pairOf (int lane) noexcept { return lane / 2; }
+constexpr bool isSecondary (int lane) noexcept { return lane % 2 == 1; }
+
+TESSIVAL_INLINE bool anyLane (Mask m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+enum class Domain
+{
+    decibels,
+    amplitude
+};
+
+// One direction of step for one stretch, lane by lane: next = a + b x + c x^2 + d x^3 with
+// x = r - follower (the distance of the step's u from its grid point).
+struct Cubics
+{
+    std::array<Vec, stretchLength> r, a, b, c, d;
+};
+
+struct Stretch
+{
+    int start = 0, length = 0;
+    std::array<Vec, stretchLength> levelDb; // each lane's input level
+    std::array<Mask, stretchLength> gate;   // lanes that update at each sample
+    std::array<Vec, stretchLength> result;  // each lane's follower after each sample
+};
+
+// A grid point as one vector: value, slope, curvature, twist.
+TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, int index) noexcept
+{
+    Vec v;
+    std::memcpy (&v, table.pointData() + index, sizeof (v));
+    return v;
+}
+
+// For each sample, each lane's nearest grid point to where its step will be, judged from the
+// follower at the stretch's start. Points are loaded whole and transposed into lanes.
+TESSIVAL_INLINE void chooseCubics (Cubics& cubics, const Stretch& s, Vec start, const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
+{
+    const auto first = splat (tables[0]->firstPointDb()), pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
+    const auto last = splat (AmplitudeStepTable::numPoints - 1.0);
+    for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
+    {
+        auto position = (s.levelDb[i] - start - first) * pointsPerDb + 0.5;
+        position = position < 0.0 ? splat (0.0) : position;
+        position = position > last ? last : position;
+        const auto index = __builtin_convertvector (position, Index);
+        const auto gridDb = first + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
+
+        const auto p0 = pointAt (*tables[0], index[0]), p1 = pointAt (*tables[1], index[1]);
+        const auto p2 = pointAt (*tables[2], index[2]), p3 = pointAt (*tables[3], index[3]);
+        const auto t0 = __builtin_shufflevector (p0, p1, 0, 4, 2, 6), t1 = __builtin_shufflevector (p0, p1, 1, 5, 3, 7);
+        const auto t2 = __builtin_shufflevector (p2, p3, 0, 4, 2, 6), t3 = __builtin_shufflevector (p2, p3, 1, 5, 3, 7);
+
+        const auto r = s.levelDb[i] - gridDb;
+        cubics.r[i] = r;
+        cubics.a[i] = r + __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+        cubics.b[i] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5) - 1.0;
+        cubics.c[i] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+        cubics.d[i] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+    }
+}
+
+// A dB-domain step is next = level - coeff * (level - follower); an amplitude-domain one the cubic.
+template <Domain domain>
+TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec coeff, const Cubics& cubics, std::size_t i, Vec& distance) noexcept
+{
+    if constexpr (domain == Domain::decibels)
+        return levelDb - coeff * (levelDb - follower);
+    else
+    {
+        const auto x = cubics.r[i] - follower;
+        distance = x < 0.0 ? -x : x;
+        return cubics.a[i] + cubics.b[i] * x + x * x * (cubics.c[i] + cubics.d[i] * x);
+    }
+}
+
+// Returns false when a lane strayed too far from its cubics; the stretch must then be redone.
+// A dB step needs no guard against sticking above silence: the floor test leaves at least
+// 7.7e-7 dB to cover, and the slowest coefficient at the highest rate still moves by about 1e-13
+// dB per sample, far above the rounding of values near -84.
+template <Domain rising, Domain falling, bool gated>
+TESSIVAL_INLINE bool stepStretch (Vec& follower, Stretch& s, Vec attack, Vec release, const Cubics& up, const Cubics& down,
+                  Vec trustedUp, Vec trustedDown) noexcept
+{
+    const auto floorAt = splat (detectorFloorAmplitudeDb), floorDb = splat (detectorFloorDb);
+    Mask strayed {};
+
+    for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
+    {
+        const auto levelDb = s.levelDb[i];
+        const Mask rises = levelDb > follower;
+        Vec upDistance {}, downDistance {};
+        const auto upNext = stepFrom<rising> (follower, levelDb, attack, up, i, upDistance);
+        const auto downNext = stepFrom<falling> (follower, levelDb, release, down, i, downDistance);
+
+        auto next = rises ? upNext : downNext;
+        next = next <= floorAt ? floorDb : next;
+        Mask updates { -1, -1, -1, -1 };
+        if constexpr (gated)
+        {
+            updates = s.gate[i];
+            next = updates ? next : follower;
+        }
+        if constexpr (rising == Domain::amplitude)
+            strayed |= rises & updates & (upDistance > trustedUp);
+        if constexpr (falling == Domain::amplitude)
+            strayed |= ~rises & updates & (downDistance > trustedDown);
+
+        follower = next;
+        s.result[i] = next;
+    }
+    return ! anyLane (strayed);
+}
+
+TESSIVAL_INLINE void stepWrittenOut (Vec& follower, Stretch& s, const FollowerBank::Block& block, const FollowerTiming& t) noexcept
+{
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        EnvelopeFollower f;
+        f.decibels = follower[lane];
+        const auto& input = block.input[(std::size_t) pairOf (lane)];
+        const auto release = isSecondary (lane) ? t.release2 : t.release;
+        for (int i = 0; i < s.length; ++i)
+        {
+            const auto n = (std::size_t) (s.start + i);
+            if (s.gate[(std::size_t) i][lane] != 0)
+            {
+                const auto rises = input.levelDb[n] > f.decibels;
+                f.step (input.level[n], input.levelDb[n], rises ? t.attack : release, rises ? t.attackInDb : t.releaseInDb);
+            }
+            s.result[(std::size_t) i][lane] = f.decibels;
+        }
+        follower[lane] = f.decibels;
+    }
+}
+
+TESSIVAL_INLINE void fillStretch (Stretch& s, const FollowerBank::Block& block) noexcept
+{
+    for (int i = 0; i < s.length; ++i)
+    {
+        const auto n = (std::size_t) (s.start + i);
+        const auto level0 = block.input[0].levelDb[n], level1 = block.input[1].levelDb[n];
+        s.levelDb[(std::size_t) i] = Vec { level0, level0, level1, level1 };
+
+        auto gate0 = true, gate1 = true;
+        if (block.gate != FollowerBank::Gate::always)
+        {
+            const auto positive = block.gate == FollowerBank::Gate::nonNegative;
+            const auto b = block.signal[0][n], a = block.signal[1][n];
+            gate0 = positive ? b >= 0.0 : b <= 0.0;
+            gate1 = positive ? a >= 0.0 : a <= 0.0;
+        }
+        const std::int64_t on0 = gate0 ? -1 : 0, on1 = gate1 ? -1 : 0;
+        s.gate[(std::size_t) i] = Mask { on0, on0, on1, on1 };
+    }
+}
+
+template <Domain rising, Domain falling, bool gated>
+TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const FollowerTiming& t, const AmplitudeStepTables& tables,
+                float release2Weight) noexcept
+{
+    auto& p0 = *block.pairs[0];
+    auto& p1 = *block.pairs[1];
+    Vec follower { p0.primary.decibels, p0.secondary.decibels, p1.primary.decibels, p1.secondary.decibels };
+    const auto attack = splat (t.attack);
+    const Vec release { t.release, t.release2, t.release, t.release2 };
+    const std::array<const AmplitudeStepTable*, numLanes> attackTables { &tables.attack, &tables.attack, &tables.attack, &tables.attack };
+    const std::array<const AmplitudeStepTable*, numLanes> releaseTables { &tables.release, &tables.release2, &tables.release, &tables.release2 };
+
+    const auto trustedUp = splat (tables.attack.trustedDistanceDb());
+    const Vec trustedDown { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
+                            tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() };
+
+    Stretch s;
+    Cubics up, down;
+    const auto w = (double) release2Weight;
+    for (s.start = 0; s.start < block.length; s.start += stretchLength)
+    {
+        s.length = std::min (stretchLength, block.length - s.start);
+        fillStretch (s, block);
+
+        const auto start = follower;
+        if constexpr (rising == Domain::amplitude)
+            chooseCubics (up, s, start, attackTables);
+        if constexpr (falling == Domain::amplitude)
+            chooseCubics (down, s, start, releaseTables);
+
+        if (! stepStretch<rising, falling, gated> (follower, s, attack, release, up, down, trustedUp, trustedDown))
+        {
+            follower = start;
+            stepWrittenOut (follower, s, block, t);
+        }
+
+        for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
+        {
+            const auto& v = s.result[i];
+            const auto n = (std::size_t) s.start + i;
+            block.blended[0][n] = (float) ((1.0 - w) * v[0] + w * v[1]);
+            block.blended[1][n] = (float) ((1.0 - w) * v[2] + w * v[3]);
+        }
+    }
+
+    p0.primary.decibels = follower[0];
+    p0.secondary.decibels = follower[1];
+    p1.primary.decibels = follower[2];
+    p1.secondary.decibels = follower[3];
+}
+
+template <bool gated>
+TESSIVAL_INLINE void processGated (const FollowerBank::Block& block, const FollowerTiming& t, const AmplitudeStepTables& tables, float w) noexcept
+{
+    using enum Domain;
+    if (t.attackInDb)
+        t.releaseInDb ? processIn<decibels, decibels, gated> (block, t, tables, w) : processIn<decibels, amplitude, gated> (block, t, tables, w);
+    else
+        t.releaseInDb ? processIn<amplitude, decibels, gated> (block, t, tables, w) : processIn<amplitude, amplitude, gated> (block, t, tables, w);
+}
+
+TESSIVAL_VECTOR_CLONES
+void processAnyDomains (const FollowerBank::Block& block, const FollowerTiming& t, const AmplitudeStepTables& tables, float w) noexcept
+{
+    if (block.gate == FollowerBank::Gate::always)
+        processGated<false> (block, t, tables, w);
+    else
+        processGated<true> (block, t, tables, w);
+}
+} // namespace
+
+void FollowerBank::process (const Block& block, const FollowerTiming& timing, const AmplitudeStepTables& tables,
+                            float release2Weight) noexcept
+{
+    processAnyDomains (block, timing, tables, release2Weight);
+}
+} // namespace tessival
