@@ -648,6 +648,7 @@ TEST (Followers, StepsStayWithinAThousandthOfADecibelOfThePlainMathsForEveryDoma
                 tables.prepareFor (timing);
 
                 std::array<FollowerPair, 2> pairs;
+                std::array<double, 4> reference {};
                 std::array<PlainFollower, 4> plain;
                 std::array<float, FollowerBank::maxLength> blended0 {}, blended1 {};
                 double worstDb = 0.0;
@@ -661,6 +662,8 @@ TEST (Followers, StepsStayWithinAThousandthOfADecibelOfThePlainMathsForEveryDoma
                                                           { &levels[start - lag], &levelsDb[start - lag] } } },
                                                       {},
                                                       FollowerBank::maxLength,
+                                                      0,
+                                                      &reference,
                                                       FollowerBank::Gate::always,
                                                       { blended0.data(), blended1.data() } };
                     FollowerBank::process (block, timing, tables, 0.25f);

@@ -1,5 +1,6 @@
 #include "processor/DynamicsEngine.h"
 
+#include "processor/DetectorKernels.h"
 #include "processor/GainComputer.h"
 
 namespace tessival
@@ -7,7 +8,6 @@ namespace tessival
 namespace
 {
 constexpr double unpairedWeight = 0.707;
-constexpr double linkedShare = 0.8;
 
 // The running mean square of a detector signal, kept only while the RMS blend is active.
 inline void updateMeanSquare (double v, double& meanSquare, const StageSettings& s) noexcept
@@ -64,6 +64,7 @@ void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const 
             gainSources[ch] = GainSource::average;
 
     const auto detectorChannels = std::max ({ numMainChannels, sidechainChannels, 1 });
+    channelSamples.assign ((std::size_t) detectorChannels * chunkLength, 0.0);
     weightB.assign ((std::size_t) detectorChannels, 0.0);
     weightA.assign ((std::size_t) detectorChannels, 0.0);
     counted.assign ((std::size_t) detectorChannels, false);
@@ -79,6 +80,9 @@ void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const 
     for (auto* pair : { &levels.symmetric[0], &levels.symmetric[1], &levels.positive[0], &levels.positive[1],
                         &levels.negative[0], &levels.negative[1], &levels.mid, &levels.side })
         pair->setToFloor();
+    followerPhase = 0;
+    for (auto& reference : followerReferences)
+        reference.fill (detectorFloorDb);
 
     midGains.assign ((std::size_t) std::max (maxSamplesPerBlock, 1) * 8, 1.0f);
     sideGains.assign (midGains.size(), 1.0f);
@@ -193,100 +197,97 @@ bool DynamicsEngine::sidesAreTheChannels (int numDetector, const RateState& rate
 void DynamicsEngine::detect (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
                              std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept
 {
+    const auto n = chunk.length;
+    const auto numFiltered = s.lowCutOn ? std::min (numDetector, (int) lowCut.size()) : 0;
+    auto samplesOf = [this] (int channel) { return channelSamples.data() + (std::size_t) channel * chunkLength; };
+
+    for (int j = 0; j < numDetector; ++j)
+    {
+        auto* v = samplesOf (j);
+        detector::scale (in[j] + chunk.start, s.detectorGain, v, n);
+        if (j < numFiltered)
+            for (int i = 0; i < n; ++i)
+                v[i] = lowCut[(std::size_t) j].process (v[i]);
+    }
+
     // Two detector channels that are the two sides, with mean squares in step with the sides':
     // each channel's level is then its side's, so neither needs working out twice.
-    if (sidesAreTheChannels (numDetector, rate))
+    const auto sidesAreChannels = sidesAreTheChannels (numDetector, rate);
+    auto* b = chunk.signal[0].data();
+    auto* a = chunk.signal[1].data();
+    if (sidesAreChannels)
     {
-        detectSamples<true> (in, numDetector, s, rate, lowCut, chunk);
-        rate.channelRms[0] = rate.rmsB;
-        rate.channelRms[1] = rate.rmsA;
+        std::copy_n (samplesOf (0), n, b);
+        std::copy_n (samplesOf (1), n, a);
     }
     else
-        detectSamples<false> (in, numDetector, s, rate, lowCut, chunk);
+    {
+        std::fill_n (b, n, 0.0);
+        std::fill_n (a, n, 0.0);
+        for (int j = 0; j < numDetector; ++j)
+        {
+            if (weightB[(std::size_t) j] != 0.0)
+                detector::addWeighted (samplesOf (j), weightB[(std::size_t) j], b, n);
+            if (weightA[(std::size_t) j] != 0.0)
+                detector::addWeighted (samplesOf (j), weightA[(std::size_t) j], a, n);
+        }
+    }
 
-    for (std::size_t side = 0; side < 2; ++side)
-            for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
-                chunk.levelDb[side][i] = levelToDb (chunk.level[side][i]);
-}
+    const auto rmsShare = s.rmsActive ? s.rmsBlend : 0.0;
+    std::array<double, chunkLength> meanSquareB, meanSquareA, loudest;
+    if (s.rmsActive)
+        detector::meanSquares (b, a, s.rmsCoeff, rate.rmsB, rate.rmsA, meanSquareB.data(), meanSquareA.data(), n);
+    detector::peakAndRms (b, meanSquareB.data(), rmsShare, chunk.level[0].data(), n);
+    detector::peakAndRms (a, meanSquareA.data(), rmsShare, chunk.level[1].data(), n);
 
-template <bool sidesAreChannels>
-void DynamicsEngine::detectSamples (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
-                                    std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) const noexcept
-{
-    const auto numFiltered = s.lowCutOn ? std::min (numDetector, (int) lowCut.size()) : 0;
     // The loudest channel only matters when linked; the channels' mean squares run regardless.
     const auto linked = s.link > 0.0;
-    auto detectorSample = [&] (int j, int sample) {
-        const auto v = finiteOrSilence (s.detectorGain * in[j][sample]);
-        return j < numFiltered ? lowCut[(std::size_t) j].process (v) : v;
-    };
-
-    // Sample by sample only what carries over from one sample to the next: low cuts and mean squares.
-    const auto length = (std::size_t) chunk.length;
-    std::array<std::array<double, chunkLength>, 2> meanSquares;
-    std::array<double, chunkLength> loudest {};
-    auto meanSquareB = rate.rmsB, meanSquareA = rate.rmsA;
-    for (std::size_t i = 0; i < length; ++i)
+    std::fill_n (loudest.begin(), n, 0.0);
+    if (sidesAreChannels)
     {
-        const auto sample = chunk.start + (int) i;
-        double b = 0.0, a = 0.0;
-        if constexpr (sidesAreChannels)
-        {
-            b = detectorSample (0, sample);
-            a = detectorSample (1, sample);
-        }
-        else
-            for (int j = 0; j < numDetector; ++j)
-            {
-                const auto v = detectorSample (j, sample);
-                b += weightB[(std::size_t) j] * v;
-                a += weightA[(std::size_t) j] * v;
-
-                auto& meanSquare = rate.channelRms[(std::size_t) j];
-                updateMeanSquare (v, meanSquare, s);
-                if (linked && counted[(std::size_t) j])
-                    loudest[i] = std::max (loudest[i], blendedPeakAndRms (v, meanSquare, s));
-            }
-
-        updateMeanSquare (b, meanSquareB, s);
-        updateMeanSquare (a, meanSquareA, s);
-        chunk.signal[0][i] = b;
-        chunk.signal[1][i] = a;
-        meanSquares[0][i] = meanSquareB;
-        meanSquares[1][i] = meanSquareA;
-    }
-    rate.rmsB = meanSquareB;
-    rate.rmsA = meanSquareA;
-
-    // The levels, side by side, in vector code.
-    auto& peakAndRms = chunk.level;
-    for (std::size_t side = 0; side < 2; ++side)
-        for (std::size_t i = 0; i < length; ++i)
-            peakAndRms[side][i] = blendedPeakAndRms (chunk.signal[side][i], meanSquares[side][i], s);
-
-    if constexpr (sidesAreChannels)
+        rate.channelRms[0] = rate.rmsB;
+        rate.channelRms[1] = rate.rmsA;
         if (linked)
-            for (std::size_t i = 0; i < length; ++i)
-                loudest[i] = std::max (std::max (loudest[i], peakAndRms[0][i]), peakAndRms[1][i]);
+        {
+            detector::raiseTo (chunk.level[0].data(), loudest.data(), n);
+            detector::raiseTo (chunk.level[1].data(), loudest.data(), n);
+        }
+    }
+    else
+    {
+        std::array<double, chunkLength> meanSquare, level;
+        for (int j = 0; j < numDetector; ++j)
+        {
+            if (s.rmsActive)
+                detector::meanSquares (samplesOf (j), s.rmsCoeff, rate.channelRms[(std::size_t) j], meanSquare.data(), n);
+            if (linked && counted[(std::size_t) j])
+            {
+                detector::peakAndRms (samplesOf (j), meanSquare.data(), rmsShare, level.data(), n);
+                detector::raiseTo (level.data(), loudest.data(), n);
+            }
+        }
+    }
 
     for (std::size_t side = 0; side < 2; ++side)
-        for (std::size_t i = 0; i < length; ++i)
-        {
-            const auto blended = (1.0 - s.link) * peakAndRms[side][i] + s.link * linkedShare * loudest[i];
-            chunk.level[side][i] = std::max (detectorFloorLinear, blended);
-        }
+    {
+        detector::linkAndFloor (chunk.level[side].data(), loudest.data(), s.link, n);
+        detector::toDecibels (chunk.level[side].data(), chunk.levelDb[side].data(), n);
+    }
 }
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
 {
     // With one output channel side 1 is never followed: its lanes run on a scratch copy.
     auto run = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, int firstTrack) {
+        auto& reference = followerReferences[(std::size_t) gate];
         auto side1 = sides[1];
         FollowerBank::Block block { { &sides[0], bothSides ? &sides[1] : &side1 },
                                     { { { chunk.level[0].data(), chunk.levelDb[0].data() },
                                         { chunk.level[1].data(), chunk.levelDb[1].data() } } },
                                     { chunk.signal[0].data(), chunk.signal[1].data() },
                                     chunk.length,
+                                    followerPhase,
+                                    &reference,
                                     gate,
                                     { chunk.blended[(std::size_t) firstTrack].data(), chunk.blended[(std::size_t) firstTrack + 1].data() } };
         FollowerBank::process (block, s.timing, stepTables, s.release2Weight);
@@ -299,6 +300,7 @@ void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSett
         run (levels.positive, FollowerBank::Gate::nonNegative, 0);
         run (levels.negative, FollowerBank::Gate::nonPositive, negativeTrack);
     }
+    followerPhase = (followerPhase + chunk.length) % FollowerBank::stretchLength;
 }
 
 void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept

@@ -110,9 +110,6 @@ private:
 
     void detect (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
                  std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept;
-    template <bool sidesAreChannels>
-    void detectSamples (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
-                        std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) const noexcept;
     bool sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept;
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     static void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
@@ -135,10 +132,13 @@ private:
     // Per block: how each detector channel feeds side b, side a, and the linked level.
     std::vector<double> weightB, weightA;
     std::vector<bool> counted;
+    std::vector<double> channelSamples; // one chunk of each detector channel, trimmed and filtered
 
     std::array<RateState, numRates> rates;
     FollowerLevels levels;
     AmplitudeStepTables stepTables;
+    int followerPhase = 0; // see FollowerBank::stretchLength
+    std::array<std::array<double, 4>, 3> followerReferences {}; // by FollowerBank::Gate
     std::vector<float> midGains, sideGains;
 };
 } // namespace tessival

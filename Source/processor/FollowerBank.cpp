@@ -5,12 +5,6 @@
 
 #include "processor/VectorClones.h"
 
-// The vector type never crosses this file, so the warning about its calling convention with and
-// without AVX is moot.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace tessival
 {
 void AmplitudeStepTables::prepareFor (const FollowerTiming& timing) noexcept
@@ -36,7 +30,7 @@ using Index = std::int32_t __attribute__ ((vector_size (16)));
 #define TESSIVAL_INLINE [[gnu::always_inline]] inline
 
 constexpr int numLanes = 4; // primary and secondary of pair 0, then of pair 1
-constexpr int stretchLength = 16;
+constexpr int stretchLength = FollowerBank::stretchLength;
 
 TESSIVAL_INLINE constexpr Vec splat (double v) noexcept { return Vec { v, v, v, v }; }
 constexpr int pairOf (int lane) noexcept { return lane / 2; }
@@ -73,19 +67,20 @@ TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, int index) noexcep
     return v;
 }
 
-// For each sample, each lane's nearest grid point to where its step will be, judged from the
-// follower at the stretch's start. Points are loaded whole and transposed into lanes.
-TESSIVAL_INLINE void chooseCubics (Cubics& cubics, const Stretch& s, Vec start, const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
+// For samples from `first` on, each lane's nearest grid point to where its step will be, judged
+// from the lane's reference level. Points are loaded whole and transposed into lanes.
+TESSIVAL_INLINE void chooseCubics (Cubics& cubics, const Stretch& s, int first, Vec reference,
+                                   const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
 {
-    const auto first = splat (tables[0]->firstPointDb()), pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
+    const auto firstDb = splat (tables[0]->firstPointDb()), pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
     const auto last = splat (AmplitudeStepTable::numPoints - 1.0);
-    for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
+    for (auto i = (std::size_t) first; i < (std::size_t) s.length; ++i)
     {
-        auto position = (s.levelDb[i] - start - first) * pointsPerDb + 0.5;
+        auto position = (s.levelDb[i] - reference - firstDb) * pointsPerDb + 0.5;
         position = position < 0.0 ? splat (0.0) : position;
         position = position > last ? last : position;
         const auto index = __builtin_convertvector (position, Index);
-        const auto gridDb = first + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
+        const auto gridDb = firstDb + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
 
         const auto p0 = pointAt (*tables[0], index[0]), p1 = pointAt (*tables[1], index[1]);
         const auto p2 = pointAt (*tables[2], index[2]), p3 = pointAt (*tables[3], index[3]);
@@ -115,24 +110,58 @@ TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec coeff, const Cubics
     }
 }
 
-// Returns false when a lane strayed too far from its cubics; the stretch must then be redone.
+// Everything one block of followers runs with.
+struct Run
+{
+    const FollowerBank::Block& block;
+    const FollowerTiming& timing;
+    std::array<const AmplitudeStepTable*, numLanes> attackTables, releaseTables;
+    Vec attack, release, trustedUp, trustedDown;
+    Stretch s;
+    Cubics up, down;
+};
+
+// Lanes whose step strayed too far from its grid point take the step with the maths written
+// out, and their coefficients are chosen afresh from there for the rest of the stretch.
+// Called out of line from code built for either instruction set: vectors only by reference.
+[[gnu::noinline]] void restep (Run& run, const Vec& previous, Vec& next, const Mask& strayed, std::size_t i, Vec& reference) noexcept
+{
+    const auto n = (std::size_t) run.s.start + i;
+    const auto& t = run.timing;
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        if (strayed[lane] == 0)
+            continue;
+
+        const auto& input = run.block.input[(std::size_t) pairOf (lane)];
+        EnvelopeFollower f;
+        f.decibels = previous[lane];
+        const auto rises = input.levelDb[n] > f.decibels;
+        f.step (input.level[n], input.levelDb[n], rises ? t.attack : (isSecondary (lane) ? t.release2 : t.release),
+                rises ? t.attackInDb : t.releaseInDb);
+        next[lane] = f.decibels;
+        reference[lane] = f.decibels;
+    }
+    chooseCubics (run.up, run.s, (int) i + 1, reference, run.attackTables);
+    chooseCubics (run.down, run.s, (int) i + 1, reference, run.releaseTables);
+}
+
 // A dB step needs no guard against sticking above silence: the floor test leaves at least
 // 7.7e-7 dB to cover, and the slowest coefficient at the highest rate still moves by about 1e-13
 // dB per sample, far above the rounding of values near -84.
 template <Domain rising, Domain falling, bool gated>
-TESSIVAL_INLINE bool stepStretch (Vec& follower, Stretch& s, Vec attack, Vec release, const Cubics& up, const Cubics& down,
-                  Vec trustedUp, Vec trustedDown) noexcept
+TESSIVAL_INLINE void stepStretch (Run& run, Vec& follower, Vec& reference) noexcept
 {
     const auto floorAt = splat (detectorFloorAmplitudeDb), floorDb = splat (detectorFloorDb);
-    Mask strayed {};
+    auto& s = run.s;
 
     for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
     {
         const auto levelDb = s.levelDb[i];
         const Mask rises = levelDb > follower;
         Vec upDistance {}, downDistance {};
-        const auto upNext = stepFrom<rising> (follower, levelDb, attack, up, i, upDistance);
-        const auto downNext = stepFrom<falling> (follower, levelDb, release, down, i, downDistance);
+        const auto upNext = stepFrom<rising> (follower, levelDb, run.attack, run.up, i, upDistance);
+        const auto downNext = stepFrom<falling> (follower, levelDb, run.release, run.down, i, downDistance);
 
         auto next = rises ? upNext : downNext;
         next = next <= floorAt ? floorDb : next;
@@ -142,36 +171,17 @@ TESSIVAL_INLINE bool stepStretch (Vec& follower, Stretch& s, Vec attack, Vec rel
             updates = s.gate[i];
             next = updates ? next : follower;
         }
+
+        Mask strayed {};
         if constexpr (rising == Domain::amplitude)
-            strayed |= rises & updates & (upDistance > trustedUp);
+            strayed |= rises & updates & (upDistance > run.trustedUp);
         if constexpr (falling == Domain::amplitude)
-            strayed |= ~rises & updates & (downDistance > trustedDown);
+            strayed |= ~rises & updates & (downDistance > run.trustedDown);
+        if (anyLane (strayed)) [[unlikely]]
+            restep (run, follower, next, strayed, i, reference);
 
         follower = next;
         s.result[i] = next;
-    }
-    return ! anyLane (strayed);
-}
-
-TESSIVAL_INLINE void stepWrittenOut (Vec& follower, Stretch& s, const FollowerBank::Block& block, const FollowerTiming& t) noexcept
-{
-    for (int lane = 0; lane < numLanes; ++lane)
-    {
-        EnvelopeFollower f;
-        f.decibels = follower[lane];
-        const auto& input = block.input[(std::size_t) pairOf (lane)];
-        const auto release = isSecondary (lane) ? t.release2 : t.release;
-        for (int i = 0; i < s.length; ++i)
-        {
-            const auto n = (std::size_t) (s.start + i);
-            if (s.gate[(std::size_t) i][lane] != 0)
-            {
-                const auto rises = input.levelDb[n] > f.decibels;
-                f.step (input.level[n], input.levelDb[n], rises ? t.attack : release, rises ? t.attackInDb : t.releaseInDb);
-            }
-            s.result[(std::size_t) i][lane] = f.decibels;
-        }
-        follower[lane] = f.decibels;
     }
 }
 
@@ -198,39 +208,45 @@ TESSIVAL_INLINE void fillStretch (Stretch& s, const FollowerBank::Block& block) 
 
 template <Domain rising, Domain falling, bool gated>
 TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const FollowerTiming& t, const AmplitudeStepTables& tables,
-                float release2Weight) noexcept
+                                float release2Weight) noexcept
 {
+    Run run { block,
+              t,
+              { &tables.attack, &tables.attack, &tables.attack, &tables.attack },
+              { &tables.release, &tables.release2, &tables.release, &tables.release2 },
+              splat (t.attack),
+              Vec { t.release, t.release2, t.release, t.release2 },
+              splat (tables.attack.trustedDistanceDb()),
+              Vec { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
+                    tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() },
+              {},
+              {},
+              {} };
+
     auto& p0 = *block.pairs[0];
     auto& p1 = *block.pairs[1];
     Vec follower { p0.primary.decibels, p0.secondary.decibels, p1.primary.decibels, p1.secondary.decibels };
-    const auto attack = splat (t.attack);
-    const Vec release { t.release, t.release2, t.release, t.release2 };
-    const std::array<const AmplitudeStepTable*, numLanes> attackTables { &tables.attack, &tables.attack, &tables.attack, &tables.attack };
-    const std::array<const AmplitudeStepTable*, numLanes> releaseTables { &tables.release, &tables.release2, &tables.release, &tables.release2 };
+    auto& reference = *block.reference;
+    Vec chosenFrom;
+    std::memcpy (&chosenFrom, reference.data(), sizeof (chosenFrom));
 
-    const auto trustedUp = splat (tables.attack.trustedDistanceDb());
-    const Vec trustedDown { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
-                            tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() };
-
-    Stretch s;
-    Cubics up, down;
+    auto& s = run.s;
     const auto w = (double) release2Weight;
-    for (s.start = 0; s.start < block.length; s.start += stretchLength)
+    auto phase = block.stretchPhase;
+    for (s.start = 0; s.start < block.length; s.start += s.length)
     {
-        s.length = std::min (stretchLength, block.length - s.start);
+        s.length = std::min (stretchLength - phase, block.length - s.start);
+        if (phase == 0)
+            chosenFrom = follower;
+        phase = 0;
         fillStretch (s, block);
 
-        const auto start = follower;
         if constexpr (rising == Domain::amplitude)
-            chooseCubics (up, s, start, attackTables);
+            chooseCubics (run.up, s, 0, chosenFrom, run.attackTables);
         if constexpr (falling == Domain::amplitude)
-            chooseCubics (down, s, start, releaseTables);
+            chooseCubics (run.down, s, 0, chosenFrom, run.releaseTables);
 
-        if (! stepStretch<rising, falling, gated> (follower, s, attack, release, up, down, trustedUp, trustedDown))
-        {
-            follower = start;
-            stepWrittenOut (follower, s, block, t);
-        }
+        stepStretch<rising, falling, gated> (run, follower, chosenFrom);
 
         for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
         {
@@ -241,6 +257,7 @@ TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const Follower
         }
     }
 
+    std::memcpy (reference.data(), &chosenFrom, sizeof (chosenFrom));
     p0.primary.decibels = follower[0];
     p0.secondary.decibels = follower[1];
     p1.primary.decibels = follower[2];

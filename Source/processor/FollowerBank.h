@@ -29,6 +29,10 @@ class FollowerBank
 {
 public:
     static constexpr int maxLength = 64;
+    // Coefficients are chosen for stretches of this many samples. Stretches are counted from the
+    // start of playback, not of the block, so that the output does not depend on how a host
+    // cuts the audio into blocks.
+    static constexpr int stretchLength = 16;
 
     struct Input
     {
@@ -51,6 +55,9 @@ public:
         std::array<Input, 2> input;
         std::array<const double*, 2> signal {}; // for the gates
         int length = 0;                         // up to maxLength
+        int stretchPhase = 0;                   // samples since the current stretch began
+        // Per lane, the level the current stretch's coefficients are chosen from; kept between blocks.
+        std::array<double, 4>* reference = nullptr;
         Gate gate = Gate::always;
         std::array<float*, 2> blended;          // out: each pair's blended level in dB, per sample
     };

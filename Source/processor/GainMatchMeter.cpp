@@ -1,8 +1,10 @@
 #include "processor/GainMatchMeter.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+
+#include "processor/VectorClones.h"
 
 namespace tessival
 {
@@ -16,45 +18,90 @@ void GainMatchMeter::prepare (double hostRate) noexcept
 {
     in = {};
     out = {};
-    energyCoefficient = std::exp (-1.0 / std::max (hostRate, 1.0));
+    decay.coefficient = std::exp (-1.0 / std::max (hostRate, 1.0));
+    for (std::size_t n = 0; n < decay.power.size(); ++n)
+        decay.power[n] = std::pow (decay.coefficient, (double) n);
+    for (std::size_t i = 0; i < decay.weight.size(); ++i)
+        decay.weight[i] = decay.power[(std::size_t) stretch - 1 - i];
     holdSamples = (int) std::lround (5.0 * hostRate);
     peakDelta = 0.0f;
     energyDelta = 0.0f;
 }
 
-void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int numSamples, double coefficient) noexcept
+namespace
+{
+using Floats = float __attribute__ ((vector_size (32)));
+using Doubles = double __attribute__ ((vector_size (32)));
+using Bits = std::int32_t __attribute__ ((vector_size (32)));
+
+constexpr std::int32_t infinityBits = 0x7f800000;
+
+// Peak and weighted sum of squares of one channel's stretch. A broken sample must not blind the
+// meter for good, so it counts as silence. The peak is taken on the magnitudes' bit patterns,
+// which order like the values.
+struct StretchSums
+{
+    double weightedSquares = 0.0;
+    std::int32_t peakBits = 0;
+};
+
+TESSIVAL_VECTOR_CLONES
+StretchSums sumStretch (const float* x, int length, const double* weight) noexcept
+{
+    Doubles sums {};
+    Bits peaks {};
+    int i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        Floats v;
+        std::memcpy (&v, x + i, sizeof (v));
+        const auto bits = std::bit_cast<Bits> (v) & 0x7fffffff;
+        const auto finite = bits < infinityBits;
+        peaks = peaks > bits ? peaks : (finite ? bits : peaks);
+        v = finite ? v : Floats {};
+        Doubles low, high, w0, w1;
+        low = __builtin_convertvector (__builtin_shufflevector (v, v, 0, 1, 2, 3), Doubles);
+        high = __builtin_convertvector (__builtin_shufflevector (v, v, 4, 5, 6, 7), Doubles);
+        std::memcpy (&w0, weight + i, sizeof (w0));
+        std::memcpy (&w1, weight + i + 4, sizeof (w1));
+        sums += w0 * low * low + w1 * high * high;
+    }
+
+    StretchSums result { sums[0] + sums[1] + sums[2] + sums[3], 0 };
+    for (int k = 0; k < 8; ++k)
+        result.peakBits = std::max (result.peakBits, peaks[k]);
+    for (; i < length; ++i)
+    {
+        const auto bits = std::bit_cast<std::int32_t> (x[i]) & 0x7fffffff;
+        if (bits < infinityBits)
+        {
+            result.peakBits = std::max (result.peakBits, bits);
+            result.weightedSquares += weight[i] * (double) x[i] * x[i];
+        }
+    }
+    return result;
+}
+} // namespace
+
+void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int numSamples, const Decay& decay) noexcept
 {
     const auto channels = buffer.getNumChannels();
     const float* const* samples = buffer.getArrayOfReadPointers();
-
-    // Squares and peaks a stretch at a time, channel by channel, where they vectorise; only the
-    // energy's one-pole runs sample by sample. A broken sample must not blind the meter for good,
-    // so it counts as silence. The peak is taken on the magnitudes' bit patterns, which order
-    // like the values and, unlike floats, make a maximum the compiler can vectorise.
-    constexpr std::int32_t infinityBits = 0x7f800000;
-    auto magnitudeBits = [] (float x) { return std::bit_cast<std::int32_t> (x) & 0x7fffffff; };
     std::int32_t peakBits = 0;
 
-    constexpr int stretch = 64;
-    std::array<double, stretch> sumOfSquares;
     for (int start = 0; channels > 0 && start < numSamples; start += stretch)
     {
         const auto length = std::min (stretch, numSamples - start);
-        std::fill_n (sumOfSquares.begin(), length, 0.0);
+        // The last `length` weights: the stretch's final sample decays not at all.
+        const auto* weight = decay.weight.data() + (stretch - length);
+        auto weighted = 0.0;
         for (int ch = 0; ch < channels; ++ch)
         {
-            const auto* x = samples[ch] + start;
-            for (int i = 0; i < length; ++i)
-            {
-                const auto bits = magnitudeBits (x[i]);
-                peakBits = std::max (peakBits, bits < infinityBits ? bits : 0);
-            }
-            for (int i = 0; i < length; ++i)
-                sumOfSquares[(std::size_t) i] += magnitudeBits (x[i]) < infinityBits ? (double) x[i] * x[i] : 0.0;
+            const auto sums = sumStretch (samples[ch] + start, length, weight);
+            weighted += sums.weightedSquares;
+            peakBits = std::max (peakBits, sums.peakBits);
         }
-
-        for (int i = 0; i < length; ++i)
-            energy = (1.0 - coefficient) * (sumOfSquares[(std::size_t) i] / channels) + coefficient * energy;
+        energy = decay.power[(std::size_t) length] * energy + (1.0 - decay.coefficient) * (weighted / channels);
     }
     peak = std::bit_cast<float> (peakBits);
     rms = std::sqrt (energy + 1e-20);
@@ -73,12 +120,12 @@ void GainMatchMeter::Side::hold (int holdLength, int numSamples) noexcept
 
 void GainMatchMeter::measureInput (const juce::AudioBuffer<float>& input, int numSamples) noexcept
 {
-    in.measure (input, numSamples, energyCoefficient);
+    in.measure (input, numSamples, decay);
 }
 
 void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept
 {
-    out.measure (output, numSamples, energyCoefficient);
+    out.measure (output, numSamples, decay);
 
     if (peakResetRequested.exchange (false))
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -25,6 +26,17 @@ public:
     // Editor, after matching the output to the peak difference: the holds restart at the next block.
     void resetPeakHolds() noexcept;
 
+    static constexpr int stretch = 64;
+
+    // The one-second energy's one-pole, c per sample, summed up a stretch at a time: after L
+    // samples it is c^L times the old energy plus the squares weighted by c^(L - 1 - i).
+    struct Decay
+    {
+        double coefficient = 0.0;
+        std::array<double, stretch + 1> power {};   // c^n
+        std::array<double, stretch> weight {};      // c^(stretch - 1 - i)
+    };
+
 private:
     struct Side
     {
@@ -33,12 +45,12 @@ private:
         int holdCountdown = 0;
         double rms = 0.0;
 
-        void measure (const juce::AudioBuffer<float>& buffer, int numSamples, double coefficient) noexcept;
+        void measure (const juce::AudioBuffer<float>& buffer, int numSamples, const Decay& decay) noexcept;
         void hold (int holdSamples, int numSamples) noexcept;
     };
 
     Side in, out;
-    double energyCoefficient = 0.0;
+    Decay decay;
     int holdSamples = 0;
     std::atomic<float> peakDelta { 0.0f }, energyDelta { 0.0f };
     std::atomic<bool> peakResetRequested { false };

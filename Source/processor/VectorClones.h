@@ -17,3 +17,10 @@
 #else
     #define TESSIVAL_VECTOR_CLONES
 #endif
+
+// Files that include this keep their 256-bit vector types to themselves and pass them by value
+// only to functions inlined into the same clone, so GCC's note that such types are passed
+// differently with and without AVX does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif

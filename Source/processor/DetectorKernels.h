@@ -1,0 +1,25 @@
+#pragma once
+
+namespace tessival::detector
+{
+// The detector's per-sample arithmetic over a stretch of samples, each step in its own loop so
+// that it runs in vector registers (and with AVX2 where the processor has it). Only the mean
+// squares carry from one sample to the next.
+
+// v = gain * x, a non-finite product taken as silence.
+void scale (const float* x, double gain, double* v, int n) noexcept;
+// sum += weight * v
+void addWeighted (const double* v, double weight, double* sum, int n) noexcept;
+// For each sample m = coeff * m + (1 - coeff) * v^2, written to out; two signals side by side.
+void meanSquares (const double* v0, const double* v1, double coeff, double& m0, double& m1, double* out0,
+                  double* out1, int n) noexcept;
+void meanSquares (const double* v, double coeff, double& m, double* out, int n) noexcept;
+// level = (1 - rmsShare) |v| + rmsShare * sqrt (meanSquare + 1e-20); rmsShare 0 ignores meanSquare.
+void peakAndRms (const double* v, const double* meanSquare, double rmsShare, double* level, int n) noexcept;
+// loudest = max (loudest, level)
+void raiseTo (const double* level, double* loudest, int n) noexcept;
+// level = max (floor, (1 - link) level + link * 0.8 * loudest)
+void linkAndFloor (double* level, const double* loudest, double link, int n) noexcept;
+// levelDb = levelToDb (level)
+void toDecibels (const double* level, double* levelDb, int n) noexcept;
+} // namespace tessival::detector
