@@ -21,13 +21,11 @@ TEST (AnalysisRace, DrainingWhileProducingNeverRacesOrTearsAFrame)
         for (int block = 0; block < blocks; ++block)
         {
             feed.beginBlock (64, 48000.0, block % 3 == 0 ? 8 : 1, false, false);
-            for (int i = 0; i < 64; ++i)
-                if (feed.frameDue())
-                {
-                    AnalysisFrame frame;
-                    frame.values.fill ((float) ++written); // the same number everywhere: a torn copy shows
-                    feed.takeStereoFrame (i, frame, false, false, false);
-                }
+            feed.runFrameClock (64, [&] (int i) {
+                AnalysisFrame frame;
+                frame.values.fill ((float) ++written); // the same number everywhere: a torn copy shows
+                feed.takeStereoFrame (i, frame, false, false, false);
+            });
         }
         done = true;
     });

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "processor/VectorClones.h"
 
 namespace tessival
 {
@@ -58,6 +62,82 @@ float TransferCurve::gainFactorFor (float outputDb, float levelDb) noexcept
 {
     const auto gainDb = std::min (outputDb - levelDb, maximumGainDb);
     return gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
+}
+
+namespace
+{
+constexpr float notInTable = -1.0f; // gains are never negative
+
+using Floats = float __attribute__ ((vector_size (32)));
+using Ints = std::int32_t __attribute__ ((vector_size (32)));
+using Doubles = double __attribute__ ((vector_size (32)));
+
+// The table part of gainFactor, eight levels at a time in vector registers (with AVX2 where
+// there is one). A cell, its start and rise, is one 64-bit load. Levels the table cannot answer
+// are marked notInTable; returns whether there were any.
+TESSIVAL_VECTOR_CLONES
+bool lookUpTable (const float* cellData, float start, float end, float stepsPerDb, const float* levelsDb, float* factors,
+                  std::size_t count) noexcept
+{
+    auto cellAt = [cellData] (int index) {
+        double cell;
+        std::memcpy (&cell, cellData + 2 * index, sizeof (cell));
+        return cell;
+    };
+
+    Ints missed {};
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        Floats level;
+        std::memcpy (&level, levelsDb + i, sizeof (level));
+        const auto position = (level - start) * stepsPerDb;
+        const auto inside = (position >= 0.0f) & (position < end);
+        const auto clamped = inside ? position : Floats {};
+        const auto index = __builtin_convertvector (clamped, Ints);
+        const Doubles low { cellAt (index[0]), cellAt (index[1]), cellAt (index[2]), cellAt (index[3]) };
+        const Doubles high { cellAt (index[4]), cellAt (index[5]), cellAt (index[6]), cellAt (index[7]) };
+        const auto lowCells = (Floats) low, highCells = (Floats) high;
+        const auto starts = __builtin_shufflevector (lowCells, highCells, 0, 2, 4, 6, 8, 10, 12, 14);
+        const auto rises = __builtin_shufflevector (lowCells, highCells, 1, 3, 5, 7, 9, 11, 13, 15);
+        const auto answered = inside & (starts >= 0.0f);
+        const auto gain = starts + rises * (clamped - __builtin_convertvector (index, Floats));
+        const auto result = answered ? gain : Floats {} + notInTable;
+        std::memcpy (factors + i, &result, sizeof (result));
+        missed |= ~answered;
+    }
+
+    auto anyMissed = false;
+    for (int k = 0; k < 8; ++k)
+        anyMissed = anyMissed || missed[k] != 0;
+
+    for (; i < count; ++i)
+    {
+        const auto position = (levelsDb[i] - start) * stepsPerDb;
+        const auto inside = position >= 0.0f && position < end;
+        const auto clamped = inside ? position : 0.0f;
+        const auto index = (int) clamped;
+        const auto cellStart = cellData[2 * index], rise = cellData[2 * index + 1];
+        const auto answered = inside && cellStart >= 0.0f;
+        factors[i] = answered ? cellStart + rise * (clamped - (float) index) : notInTable;
+        anyMissed = anyMissed || ! answered;
+    }
+    return anyMissed;
+}
+} // namespace
+
+void TransferCurve::gainFactors (const float* levelsDb, float* factors, std::size_t count) const noexcept
+{
+    static_assert (sizeof (GainCell) == 2 * sizeof (float));
+    const auto table = tableView();
+    if (! gainCells.empty()
+        && ! lookUpTable (reinterpret_cast<const float*> (table.cells), table.start, table.end, tableStepsPerDb, levelsDb,
+                          factors, count))
+        return;
+
+    for (std::size_t i = 0; i < count; ++i)
+        if (gainCells.empty() || factors[i] == notInTable)
+            factors[i] = exactGainFactor (levelsDb[i]);
 }
 
 float TransferCurve::exactGainFactor (float levelDb) const noexcept

@@ -57,12 +57,7 @@ public:
     float gainFactor (float levelDb) const noexcept { return gainFactorIn (tableView(), levelDb); }
 
     // gainFactor for a run of levels.
-    void gainFactors (const float* levelsDb, float* factors, std::size_t count) const noexcept
-    {
-        const auto table = tableView();
-        for (std::size_t i = 0; i < count; ++i)
-            factors[i] = gainFactorIn (table, levelsDb[i]);
-    }
+    void gainFactors (const float* levelsDb, float* factors, std::size_t count) const noexcept;
 
     // The same gain in dB, computed exactly (for displays).
     float gainDecibels (float levelDb) const noexcept;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 #include "processor/AnalysisRing.h"
 
@@ -23,14 +25,27 @@ public:
     // this block will not produce.
     void beginBlock (int numSamples, double hostRate, int rateFactor, bool bypassed, bool midSideRuns) noexcept;
 
-    // Per processing-rate sample of the stereo stage: true when a frame is due at this sample.
-    bool frameDue() noexcept
+    // Runs the frame clock over the next `length` processing-rate samples of the stereo stage and
+    // calls takeAt (i) for each sample i of them at which a frame is due. The clock loses one per
+    // sample; a frame is due where it reaches zero, and then it gains an interval. Whole runs of
+    // samples are counted at once, which gives the same values: subtracting whole numbers from
+    // the clock is exact.
+    template <typename TakeAt>
+    void runFrameClock (int length, TakeAt&& takeAt)
     {
-        countdown -= 1.0;
-        if (countdown > 0.0)
-            return false;
-        countdown += interval;
-        return true;
+        for (int done = 0;;)
+        {
+            const auto before = std::max ((int) std::ceil (countdown) - 1, 0); // samples before the next frame's
+            if (before >= length - done)
+            {
+                countdown -= length - done;
+                return;
+            }
+            done += before;
+            countdown -= before + 1;
+            countdown += interval;
+            takeAt (done++);
+        }
     }
 
     // A frame taken in the stereo stage, with its levels and gains filled in for the current

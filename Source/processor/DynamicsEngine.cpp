@@ -379,11 +379,8 @@ void DynamicsEngine::takeStereoFrames (AnalysisFeed& feed, const StereoChunk& ch
         return Gain { chunk.gain[track][i], chunk.blended[track][i], curve }.decibels();
     };
 
-    for (std::size_t i = 0; i < (std::size_t) chunk.length; ++i)
-    {
-        if (! feed.frameDue())
-            continue;
-
+    feed.runFrameClock (chunk.length, [&] (int sample) {
+        const auto i = (std::size_t) sample;
         AnalysisFrame frame;
         auto& v = frame.values;
         const auto levelOf = [&chunk, i] (std::size_t track) { return amplitudeOf (chunk.blended[track][i]); };
@@ -407,8 +404,8 @@ void DynamicsEngine::takeStereoFrames (AnalysisFeed& feed, const StereoChunk& ch
             v[F::negativeGainDb1] = gainDbOf (negativeTrack + 1, i);
         }
 
-        feed.takeStereoFrame (chunk.start + (int) i, frame, s.asymmetric, s.bypassed, s.midSideStageRuns());
-    }
+        feed.takeStereoFrame (chunk.start + sample, frame, s.asymmetric, s.bypassed, s.midSideStageRuns());
+    });
 }
 
 void DynamicsEngine::growMidSideGains (int numSamples)

@@ -110,15 +110,16 @@ TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec coeff, const Cubics
     }
 }
 
-// Everything one block of followers runs with.
+// Everything one block of followers runs with. The scratch arrays are filled before they are
+// read; leaving them uninitialised spares clearing kilobytes per block.
 struct Run
 {
     const FollowerBank::Block& block;
     const FollowerTiming& timing;
     std::array<const AmplitudeStepTable*, numLanes> attackTables, releaseTables;
     Vec attack, release, trustedUp, trustedDown;
-    Stretch s;
-    Cubics up, down;
+    Stretch& s;
+    Cubics &up, &down;
 };
 
 // Lanes whose step strayed too far from its grid point take the step with the maths written
@@ -210,6 +211,8 @@ template <Domain rising, Domain falling, bool gated>
 TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const FollowerTiming& t, const AmplitudeStepTables& tables,
                                 float release2Weight) noexcept
 {
+    Stretch stretch;
+    Cubics up, down;
     Run run { block,
               t,
               { &tables.attack, &tables.attack, &tables.attack, &tables.attack },
@@ -219,9 +222,9 @@ TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const Follower
               splat (tables.attack.trustedDistanceDb()),
               Vec { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
                     tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() },
-              {},
-              {},
-              {} };
+              stretch,
+              up,
+              down };
 
     auto& p0 = *block.pairs[0];
     auto& p1 = *block.pairs[1];
