@@ -83,6 +83,8 @@ void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const 
     followerPhase = 0;
     for (auto& reference : followerReferences)
         reference.fill (detectorFloorDb);
+    for (auto& pair : mirroredSide0)
+        pair.setToFloor();
 
     midGains.assign ((std::size_t) std::max (maxSamplesPerBlock, 1) * 8, 1.0f);
     sideGains.assign (midGains.size(), 1.0f);
@@ -277,17 +279,18 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
 {
-    // With one output channel side 1 is never followed: its lanes run on a scratch copy.
+    // With one output channel side 1 is never followed: its lanes mirror side 0 on a pair of
+    // their own, which keeps them as cheap to step as side 0 and is never reported.
+    const auto secondSide = bothSides ? 1u : 0u;
     auto run = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, int firstTrack) {
-        auto& reference = followerReferences[(std::size_t) gate];
-        auto side1 = sides[1];
-        FollowerBank::Block block { { &sides[0], bothSides ? &sides[1] : &side1 },
+        const auto bank = (std::size_t) gate;
+        FollowerBank::Block block { { &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] },
                                     { { { chunk.level[0].data(), chunk.levelDb[0].data() },
-                                        { chunk.level[1].data(), chunk.levelDb[1].data() } } },
-                                    { chunk.signal[0].data(), chunk.signal[1].data() },
+                                        { chunk.level[secondSide].data(), chunk.levelDb[secondSide].data() } } },
+                                    { chunk.signal[0].data(), chunk.signal[secondSide].data() },
                                     chunk.length,
                                     followerPhase,
-                                    &reference,
+                                    &followerReferences[bank],
                                     gate,
                                     { chunk.blended[(std::size_t) firstTrack].data(), chunk.blended[(std::size_t) firstTrack + 1].data() } };
         FollowerBank::process (block, s.timing, stepTables, s.release2Weight);

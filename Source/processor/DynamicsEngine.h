@@ -139,6 +139,7 @@ private:
     AmplitudeStepTables stepTables;
     int followerPhase = 0; // see FollowerBank::stretchLength
     std::array<std::array<double, 4>, 3> followerReferences {}; // by FollowerBank::Gate
+    std::array<FollowerPair, 3> mirroredSide0;                  // by FollowerBank::Gate, one output channel
     std::vector<float> midGains, sideGains;
 };
 } // namespace tessival

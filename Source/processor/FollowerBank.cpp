@@ -150,11 +150,16 @@ struct Run
 // A dB step needs no guard against sticking above silence: the floor test leaves at least
 // 7.7e-7 dB to cover, and the slowest coefficient at the highest rate still moves by about 1e-13
 // dB per sample, far above the rounding of values near -84.
-template <Domain rising, Domain falling, bool gated>
-TESSIVAL_INLINE void stepStretch (Run& run, Vec& follower, Vec& reference) noexcept
+//
+// The quick pass only notes whether any lane strayed from its cubics and returns false if so;
+// the stretch is then stepped again carefully, with strays handled at the sample where they
+// happen, which is what both passes would give.
+template <Domain rising, Domain falling, bool gated, bool careful>
+TESSIVAL_INLINE bool stepStretch (Run& run, Vec& follower, Vec& reference) noexcept
 {
     const auto floorAt = splat (detectorFloorAmplitudeDb), floorDb = splat (detectorFloorDb);
     auto& s = run.s;
+    Mask strayedAnywhere {};
 
     for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
     {
@@ -178,14 +183,21 @@ TESSIVAL_INLINE void stepStretch (Run& run, Vec& follower, Vec& reference) noexc
             strayed |= rises & updates & (upDistance > run.trustedUp);
         if constexpr (falling == Domain::amplitude)
             strayed |= ~rises & updates & (downDistance > run.trustedDown);
-        if (anyLane (strayed)) [[unlikely]]
-            restep (run, follower, next, strayed, i, reference);
+        if constexpr (careful)
+        {
+            if (anyLane (strayed))
+                restep (run, follower, next, strayed, i, reference);
+        }
+        else
+            strayedAnywhere |= strayed;
 
         follower = next;
         s.result[i] = next;
     }
+    return ! anyLane (strayedAnywhere);
 }
 
+template <bool gated>
 TESSIVAL_INLINE void fillStretch (Stretch& s, const FollowerBank::Block& block) noexcept
 {
     for (int i = 0; i < s.length; ++i)
@@ -195,7 +207,7 @@ TESSIVAL_INLINE void fillStretch (Stretch& s, const FollowerBank::Block& block) 
         s.levelDb[(std::size_t) i] = Vec { level0, level0, level1, level1 };
 
         auto gate0 = true, gate1 = true;
-        if (block.gate != FollowerBank::Gate::always)
+        if constexpr (gated)
         {
             const auto positive = block.gate == FollowerBank::Gate::nonNegative;
             const auto b = block.signal[0][n], a = block.signal[1][n];
@@ -242,14 +254,19 @@ TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const Follower
         if (phase == 0)
             chosenFrom = follower;
         phase = 0;
-        fillStretch (s, block);
+        fillStretch<gated> (s, block);
 
         if constexpr (rising == Domain::amplitude)
             chooseCubics (run.up, s, 0, chosenFrom, run.attackTables);
         if constexpr (falling == Domain::amplitude)
             chooseCubics (run.down, s, 0, chosenFrom, run.releaseTables);
 
-        stepStretch<rising, falling, gated> (run, follower, chosenFrom);
+        const auto stretchStart = follower;
+        if (! stepStretch<rising, falling, gated, false> (run, follower, chosenFrom))
+        {
+            follower = stretchStart;
+            stepStretch<rising, falling, gated, true> (run, follower, chosenFrom);
+        }
 
         for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
         {
