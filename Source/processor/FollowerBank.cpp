@@ -30,7 +30,7 @@ using Index = std::int32_t __attribute__ ((vector_size (16)));
 #define TESSIVAL_INLINE [[gnu::always_inline]] inline
 
 constexpr int numLanes = 4; // primary and secondary of pair 0, then of pair 1
-constexpr int stretchLength = FollowerBank::stretchLength;
+constexpr auto stretchLength = (std::size_t) FollowerBank::stretchLength;
 
 TESSIVAL_INLINE constexpr Vec splat (double v) noexcept { return Vec { v, v, v, v }; }
 constexpr int pairOf (int lane) noexcept { return lane / 2; }
@@ -44,19 +44,11 @@ enum class Domain
     amplitude
 };
 
-// One direction of step for one stretch, lane by lane: next = a + b x + c x^2 + d x^3 with
-// x = r - follower (the distance of the step's u from its grid point).
-struct Cubics
+// One direction of step at one sample, lane by lane: next = a + b x + c x^2 + d x^3 with
+// x = r - follower, the distance of the step's u from the grid point chosen for it.
+struct Cubic
 {
-    std::array<Vec, stretchLength> r, a, b, c, d;
-};
-
-struct Stretch
-{
-    int start = 0, length = 0;
-    std::array<Vec, stretchLength> levelDb; // each lane's input level
-    std::array<Mask, stretchLength> gate;   // lanes that update at each sample
-    std::array<Vec, stretchLength> result;  // each lane's follower after each sample
+    Vec r, a, b, c, d;
 };
 
 // A grid point as one vector: value, slope, curvature, twist.
@@ -67,67 +59,64 @@ TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, int index) noexcep
     return v;
 }
 
-// For samples from `first` on, each lane's nearest grid point to where its step will be, judged
-// from the lane's reference level. Points are loaded whole and transposed into lanes.
-TESSIVAL_INLINE void chooseCubics (Cubics& cubics, const Stretch& s, int first, Vec reference,
-                                   const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
+// Each lane's cubic for a sample: the grid point nearest to where its step will be, judged from
+// the lane's reference level. Points are loaded whole and transposed into lanes. This depends
+// on no earlier step, so the processor works it out while the previous step is still running.
+TESSIVAL_INLINE Cubic cubicFor (Vec levelDb, Vec reference, const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
 {
     const auto firstDb = splat (tables[0]->firstPointDb()), pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
     const auto last = splat (AmplitudeStepTable::numPoints - 1.0);
-    for (auto i = (std::size_t) first; i < (std::size_t) s.length; ++i)
-    {
-        auto position = (s.levelDb[i] - reference - firstDb) * pointsPerDb + 0.5;
-        position = position < 0.0 ? splat (0.0) : position;
-        position = position > last ? last : position;
-        const auto index = __builtin_convertvector (position, Index);
-        const auto gridDb = firstDb + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
+    auto position = (levelDb - reference - firstDb) * pointsPerDb + 0.5;
+    position = position < 0.0 ? splat (0.0) : position;
+    position = position > last ? last : position;
+    const auto index = __builtin_convertvector (position, Index);
+    const auto gridDb = firstDb + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
 
-        const auto p0 = pointAt (*tables[0], index[0]), p1 = pointAt (*tables[1], index[1]);
-        const auto p2 = pointAt (*tables[2], index[2]), p3 = pointAt (*tables[3], index[3]);
-        const auto t0 = __builtin_shufflevector (p0, p1, 0, 4, 2, 6), t1 = __builtin_shufflevector (p0, p1, 1, 5, 3, 7);
-        const auto t2 = __builtin_shufflevector (p2, p3, 0, 4, 2, 6), t3 = __builtin_shufflevector (p2, p3, 1, 5, 3, 7);
+    const auto p0 = pointAt (*tables[0], index[0]), p1 = pointAt (*tables[1], index[1]);
+    const auto p2 = pointAt (*tables[2], index[2]), p3 = pointAt (*tables[3], index[3]);
+    const auto t0 = __builtin_shufflevector (p0, p1, 0, 4, 2, 6), t1 = __builtin_shufflevector (p0, p1, 1, 5, 3, 7);
+    const auto t2 = __builtin_shufflevector (p2, p3, 0, 4, 2, 6), t3 = __builtin_shufflevector (p2, p3, 1, 5, 3, 7);
 
-        const auto r = s.levelDb[i] - gridDb;
-        cubics.r[i] = r;
-        cubics.a[i] = r + __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
-        cubics.b[i] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5) - 1.0;
-        cubics.c[i] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
-        cubics.d[i] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
-    }
+    const auto r = levelDb - gridDb;
+    return { r,
+             r + __builtin_shufflevector (t0, t2, 0, 1, 4, 5),
+             __builtin_shufflevector (t1, t3, 0, 1, 4, 5) - 1.0,
+             __builtin_shufflevector (t0, t2, 2, 3, 6, 7),
+             __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
 }
 
-// A dB-domain step is next = level - coeff * (level - follower); an amplitude-domain one the cubic.
-template <Domain domain>
-TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec coeff, const Cubics& cubics, std::size_t i, Vec& distance) noexcept
-{
-    if constexpr (domain == Domain::decibels)
-        return levelDb - coeff * (levelDb - follower);
-    else
-    {
-        const auto x = cubics.r[i] - follower;
-        distance = x < 0.0 ? -x : x;
-        return cubics.a[i] + cubics.b[i] * x + x * x * (cubics.c[i] + cubics.d[i] * x);
-    }
-}
-
-// Everything one block of followers runs with. The scratch arrays are filled before they are
-// read; leaving them uninitialised spares clearing kilobytes per block.
+// Everything one block of followers runs with.
 struct Run
 {
     const FollowerBank::Block& block;
     const FollowerTiming& timing;
     std::array<const AmplitudeStepTable*, numLanes> attackTables, releaseTables;
     Vec attack, release, trustedUp, trustedDown;
-    Stretch& s;
-    Cubics &up, &down;
+    double release2Weight;
 };
 
-// Lanes whose step strayed too far from its grid point take the step with the maths written
-// out, and their coefficients are chosen afresh from there for the rest of the stretch.
-// Called out of line from code built for either instruction set: vectors only by reference.
-[[gnu::noinline]] void restep (Run& run, const Vec& previous, Vec& next, const Mask& strayed, std::size_t i, Vec& reference) noexcept
+// A dB-domain step is next = level - coeff * (level - follower); an amplitude-domain one the cubic.
+template <Domain domain>
+TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec reference, Vec coeff,
+                              const std::array<const AmplitudeStepTable*, numLanes>& tables, Vec& distance) noexcept
 {
-    const auto n = (std::size_t) run.s.start + i;
+    if constexpr (domain == Domain::decibels)
+        return levelDb - coeff * (levelDb - follower);
+    else
+    {
+        const auto cubic = cubicFor (levelDb, reference, tables);
+        const auto x = cubic.r - follower;
+        distance = x < 0.0 ? -x : x;
+        return cubic.a + cubic.b * x + x * x * (cubic.c + cubic.d * x);
+    }
+}
+
+// Lanes whose step strayed too far from its grid point take the step with the maths written
+// out, and become the reference their next cubics are chosen from.
+// Called out of line from code built for either instruction set: vectors only by reference.
+[[gnu::noinline]] void restep (const Run& run, std::size_t n, const Vec& previous, Vec& next, const Mask& strayed,
+                               Vec& reference) noexcept
+{
     const auto& t = run.timing;
     for (int lane = 0; lane < numLanes; ++lane)
     {
@@ -143,38 +132,47 @@ struct Run
         next[lane] = f.decibels;
         reference[lane] = f.decibels;
     }
-    chooseCubics (run.up, run.s, (int) i + 1, reference, run.attackTables);
-    chooseCubics (run.down, run.s, (int) i + 1, reference, run.releaseTables);
 }
 
-// A dB step needs no guard against sticking above silence: the floor test leaves at least
-// 7.7e-7 dB to cover, and the slowest coefficient at the highest rate still moves by about 1e-13
-// dB per sample, far above the rounding of values near -84.
+TESSIVAL_INLINE Mask gateAt (const FollowerBank::Block& block, std::size_t n) noexcept
+{
+    const auto positive = block.gate == FollowerBank::Gate::nonNegative;
+    const auto b = block.signal[0][n], a = block.signal[1][n];
+    const std::int64_t on0 = (positive ? b >= 0.0 : b <= 0.0) ? -1 : 0;
+    const std::int64_t on1 = (positive ? a >= 0.0 : a <= 0.0) ? -1 : 0;
+    return Mask { on0, on0, on1, on1 };
+}
+
+// Steps samples [start, end). A dB step needs no guard against sticking above silence: the
+// floor test leaves at least 7.7e-7 dB to cover, and the slowest coefficient at the highest
+// rate still moves by about 1e-13 dB per sample, far above the rounding of values near -84.
 //
 // The quick pass only notes whether any lane strayed from its cubics and returns false if so;
 // the stretch is then stepped again carefully, with strays handled at the sample where they
 // happen, which is what both passes would give.
 template <Domain rising, Domain falling, bool gated, bool careful>
-TESSIVAL_INLINE bool stepStretch (Run& run, Vec& follower, Vec& reference) noexcept
+TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t end, Vec& follower, Vec& reference) noexcept
 {
     const auto floorAt = splat (detectorFloorAmplitudeDb), floorDb = splat (detectorFloorDb);
-    auto& s = run.s;
+    const auto& block = run.block;
+    const auto w = run.release2Weight;
     Mask strayedAnywhere {};
 
-    for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
+    for (auto n = start; n < end; ++n)
     {
-        const auto levelDb = s.levelDb[i];
+        const auto level0 = block.input[0].levelDb[n], level1 = block.input[1].levelDb[n];
+        const Vec levelDb { level0, level0, level1, level1 };
         const Mask rises = levelDb > follower;
         Vec upDistance {}, downDistance {};
-        const auto upNext = stepFrom<rising> (follower, levelDb, run.attack, run.up, i, upDistance);
-        const auto downNext = stepFrom<falling> (follower, levelDb, run.release, run.down, i, downDistance);
+        const auto upNext = stepFrom<rising> (follower, levelDb, reference, run.attack, run.attackTables, upDistance);
+        const auto downNext = stepFrom<falling> (follower, levelDb, reference, run.release, run.releaseTables, downDistance);
 
         auto next = rises ? upNext : downNext;
         next = next <= floorAt ? floorDb : next;
         Mask updates { -1, -1, -1, -1 };
         if constexpr (gated)
         {
-            updates = s.gate[i];
+            updates = gateAt (block, n);
             next = updates ? next : follower;
         }
 
@@ -186,98 +184,58 @@ TESSIVAL_INLINE bool stepStretch (Run& run, Vec& follower, Vec& reference) noexc
         if constexpr (careful)
         {
             if (anyLane (strayed))
-                restep (run, follower, next, strayed, i, reference);
+                restep (run, n, follower, next, strayed, reference);
         }
         else
             strayedAnywhere |= strayed;
 
         follower = next;
-        s.result[i] = next;
+        block.blended[0][n] = (float) ((1.0 - w) * next[0] + w * next[1]);
+        block.blended[1][n] = (float) ((1.0 - w) * next[2] + w * next[3]);
     }
     return ! anyLane (strayedAnywhere);
-}
-
-template <bool gated>
-TESSIVAL_INLINE void fillStretch (Stretch& s, const FollowerBank::Block& block) noexcept
-{
-    for (int i = 0; i < s.length; ++i)
-    {
-        const auto n = (std::size_t) (s.start + i);
-        const auto level0 = block.input[0].levelDb[n], level1 = block.input[1].levelDb[n];
-        s.levelDb[(std::size_t) i] = Vec { level0, level0, level1, level1 };
-
-        auto gate0 = true, gate1 = true;
-        if constexpr (gated)
-        {
-            const auto positive = block.gate == FollowerBank::Gate::nonNegative;
-            const auto b = block.signal[0][n], a = block.signal[1][n];
-            gate0 = positive ? b >= 0.0 : b <= 0.0;
-            gate1 = positive ? a >= 0.0 : a <= 0.0;
-        }
-        const std::int64_t on0 = gate0 ? -1 : 0, on1 = gate1 ? -1 : 0;
-        s.gate[(std::size_t) i] = Mask { on0, on0, on1, on1 };
-    }
 }
 
 template <Domain rising, Domain falling, bool gated>
 TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const FollowerTiming& t, const AmplitudeStepTables& tables,
                                 float release2Weight) noexcept
 {
-    Stretch stretch;
-    Cubics up, down;
-    Run run { block,
-              t,
-              { &tables.attack, &tables.attack, &tables.attack, &tables.attack },
-              { &tables.release, &tables.release2, &tables.release, &tables.release2 },
-              splat (t.attack),
-              Vec { t.release, t.release2, t.release, t.release2 },
-              splat (tables.attack.trustedDistanceDb()),
-              Vec { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
-                    tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() },
-              stretch,
-              up,
-              down };
+    const Run run { block,
+                    t,
+                    { &tables.attack, &tables.attack, &tables.attack, &tables.attack },
+                    { &tables.release, &tables.release2, &tables.release, &tables.release2 },
+                    splat (t.attack),
+                    Vec { t.release, t.release2, t.release, t.release2 },
+                    splat (tables.attack.trustedDistanceDb()),
+                    Vec { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
+                          tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() },
+                    (double) release2Weight };
 
     auto& p0 = *block.pairs[0];
     auto& p1 = *block.pairs[1];
     Vec follower { p0.primary.decibels, p0.secondary.decibels, p1.primary.decibels, p1.secondary.decibels };
-    auto& reference = *block.reference;
-    Vec chosenFrom;
-    std::memcpy (&chosenFrom, reference.data(), sizeof (chosenFrom));
+    auto& stored = *block.reference;
+    Vec reference;
+    std::memcpy (&reference, stored.data(), sizeof (reference));
 
-    auto& s = run.s;
-    const auto w = (double) release2Weight;
-    auto phase = block.stretchPhase;
-    for (s.start = 0; s.start < block.length; s.start += s.length)
+    const auto length = (std::size_t) block.length;
+    auto phase = (std::size_t) block.stretchPhase;
+    for (std::size_t start = 0, end = 0; start < length; start = end, phase = 0)
     {
-        s.length = std::min (stretchLength - phase, block.length - s.start);
+        end = std::min (start + stretchLength - phase, length);
         if (phase == 0)
-            chosenFrom = follower;
-        phase = 0;
-        fillStretch<gated> (s, block);
+            reference = follower;
 
-        if constexpr (rising == Domain::amplitude)
-            chooseCubics (run.up, s, 0, chosenFrom, run.attackTables);
-        if constexpr (falling == Domain::amplitude)
-            chooseCubics (run.down, s, 0, chosenFrom, run.releaseTables);
-
-        const auto stretchStart = follower;
-        if (! stepStretch<rising, falling, gated, false> (run, follower, chosenFrom))
+        const auto stretchStart = follower, stretchReference = reference;
+        if (! stepStretch<rising, falling, gated, false> (run, start, end, follower, reference))
         {
             follower = stretchStart;
-            stepStretch<rising, falling, gated, true> (run, follower, chosenFrom);
-        }
-
-        for (std::size_t i = 0; i < (std::size_t) s.length; ++i)
-        {
-            const auto& v = s.result[i];
-            const auto n = (std::size_t) s.start + i;
-            block.blended[0][n] = (float) ((1.0 - w) * v[0] + w * v[1]);
-            block.blended[1][n] = (float) ((1.0 - w) * v[2] + w * v[3]);
+            reference = stretchReference;
+            stepStretch<rising, falling, gated, true> (run, start, end, follower, reference);
         }
     }
 
-    std::memcpy (reference.data(), &chosenFrom, sizeof (chosenFrom));
+    std::memcpy (stored.data(), &reference, sizeof (reference));
     p0.primary.decibels = follower[0];
     p0.secondary.decibels = follower[1];
     p1.primary.decibels = follower[2];
