@@ -23,7 +23,7 @@ namespace
 {
 using Vec = double __attribute__ ((vector_size (32)));
 using Mask = std::int64_t __attribute__ ((vector_size (32)));
-using Index = std::int32_t __attribute__ ((vector_size (16)));
+using Floats = float __attribute__ ((vector_size (16)));
 
 // Everything below runs inside the one function compiled per instruction set, so it must be
 // inlined there.
@@ -52,10 +52,10 @@ struct Cubic
 };
 
 // A grid point as one vector: value, slope, curvature, twist.
-TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, int index) noexcept
+TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, std::int64_t byteOffset) noexcept
 {
     Vec v;
-    std::memcpy (&v, table.pointData() + index, sizeof (v));
+    std::memcpy (&v, reinterpret_cast<const char*> (table.pointData()) + byteOffset, sizeof (v));
     return v;
 }
 
@@ -64,16 +64,20 @@ TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, int index) noexcep
 // on no earlier step, so the processor works it out while the previous step is still running.
 TESSIVAL_INLINE Cubic cubicFor (Vec levelDb, Vec reference, const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
 {
+    static_assert (sizeof (AmplitudeStepTable::Point) == 32);
+    // Adding 1.5 * 2^52 rounds to the nearest whole number and leaves it in the low bits.
+    constexpr double roundingShift = 6755399441055744.0;
     const auto firstDb = splat (tables[0]->firstPointDb()), pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
     const auto last = splat (AmplitudeStepTable::numPoints - 1.0);
-    auto position = (levelDb - reference - firstDb) * pointsPerDb + 0.5;
+    auto position = (levelDb - reference - firstDb) * pointsPerDb;
     position = position < 0.0 ? splat (0.0) : position;
     position = position > last ? last : position;
-    const auto index = __builtin_convertvector (position, Index);
-    const auto gridDb = firstDb + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
+    const auto shifted = position + roundingShift;
+    const auto gridDb = firstDb + (shifted - roundingShift) * (1.0 / AmplitudeStepTable::pointsPerDb);
+    const auto offsets = ((Mask) shifted & 0xffffffff) << 5;
 
-    const auto p0 = pointAt (*tables[0], index[0]), p1 = pointAt (*tables[1], index[1]);
-    const auto p2 = pointAt (*tables[2], index[2]), p3 = pointAt (*tables[3], index[3]);
+    const auto p0 = pointAt (*tables[0], offsets[0]), p1 = pointAt (*tables[1], offsets[1]);
+    const auto p2 = pointAt (*tables[2], offsets[2]), p3 = pointAt (*tables[3], offsets[3]);
     const auto t0 = __builtin_shufflevector (p0, p1, 0, 4, 2, 6), t1 = __builtin_shufflevector (p0, p1, 1, 5, 3, 7);
     const auto t2 = __builtin_shufflevector (p2, p3, 0, 4, 2, 6), t3 = __builtin_shufflevector (p2, p3, 1, 5, 3, 7);
 
@@ -106,7 +110,7 @@ TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec reference, Vec coef
     {
         const auto cubic = cubicFor (levelDb, reference, tables);
         const auto x = cubic.r - follower;
-        distance = x < 0.0 ? -x : x;
+        distance = (Vec) ((Mask) x & 0x7fffffffffffffff); // |x|
         return cubic.a + cubic.b * x + x * x * (cubic.c + cubic.d * x);
     }
 }
@@ -143,9 +147,12 @@ TESSIVAL_INLINE Mask gateAt (const FollowerBank::Block& block, std::size_t n) no
     return Mask { on0, on0, on1, on1 };
 }
 
-// Steps samples [start, end). A dB step needs no guard against sticking above silence: the
-// floor test leaves at least 7.7e-7 dB to cover, and the slowest coefficient at the highest
-// rate still moves by about 1e-13 dB per sample, far above the rounding of values near -84.
+// Steps samples [start, end). Levels within 7.7e-7 dB above -84 are set onto the floor when the
+// followers are looked at (EnvelopeFollower::settle) rather than at every step, which keeps that
+// test off the path from one sample to the next; the steps in between differ from snapped ones
+// by less than a millionth of a dB. For the same reason a dB step needs no guard against
+// sticking above silence: the slowest coefficient at the highest rate still moves by about
+// 1e-13 dB per sample towards -84, far above the rounding of values near it.
 //
 // The quick pass only notes whether any lane strayed from its cubics and returns false if so;
 // the stretch is then stepped again carefully, with strays handled at the sample where they
@@ -153,10 +160,10 @@ TESSIVAL_INLINE Mask gateAt (const FollowerBank::Block& block, std::size_t n) no
 template <Domain rising, Domain falling, bool gated, bool careful>
 TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t end, Vec& follower, Vec& reference) noexcept
 {
-    const auto floorAt = splat (detectorFloorAmplitudeDb), floorDb = splat (detectorFloorDb);
     const auto& block = run.block;
     const auto w = run.release2Weight;
     Mask strayedAnywhere {};
+    std::array<Vec, stretchLength + 1> steps; // each sample's result, and room for an odd length
 
     for (auto n = start; n < end; ++n)
     {
@@ -168,7 +175,6 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
         const auto downNext = stepFrom<falling> (follower, levelDb, reference, run.release, run.releaseTables, downDistance);
 
         auto next = rises ? upNext : downNext;
-        next = next <= floorAt ? floorDb : next;
         Mask updates { -1, -1, -1, -1 };
         if constexpr (gated)
         {
@@ -178,9 +184,11 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
 
         Mask strayed {};
         if constexpr (rising == Domain::amplitude)
-            strayed |= rises & updates & (upDistance > run.trustedUp);
+            strayed |= rises & (upDistance > run.trustedUp);
         if constexpr (falling == Domain::amplitude)
-            strayed |= ~rises & updates & (downDistance > run.trustedDown);
+            strayed |= ~rises & (downDistance > run.trustedDown);
+        if constexpr (gated)
+            strayed &= updates;
         if constexpr (careful)
         {
             if (anyLane (strayed))
@@ -190,8 +198,26 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
             strayedAnywhere |= strayed;
 
         follower = next;
-        block.blended[0][n] = (float) ((1.0 - w) * next[0] + w * next[1]);
-        block.blended[1][n] = (float) ((1.0 - w) * next[2] + w * next[3]);
+        steps[n - start] = next;
+    }
+
+    // Each pair's blend of primary and secondary, two samples per vector.
+    const auto keep = splat (1.0 - w), blend = splat (w);
+    const auto length = end - start;
+    for (std::size_t i = 0; i < length; i += 2)
+    {
+        const auto& a = steps[i];
+        const auto& b = steps[i + 1]; // past the end only when length is odd: unused then
+        const auto primaries = __builtin_shufflevector (a, b, 0, 2, 4, 6);
+        const auto secondaries = __builtin_shufflevector (a, b, 1, 3, 5, 7);
+        const auto blended = __builtin_convertvector (keep * primaries + blend * secondaries, Floats);
+        block.blended[0][start + i] = blended[0];
+        block.blended[1][start + i] = blended[1];
+        if (i + 1 < length)
+        {
+            block.blended[0][start + i + 1] = blended[2];
+            block.blended[1][start + i + 1] = blended[3];
+        }
     }
     return ! anyLane (strayedAnywhere);
 }
