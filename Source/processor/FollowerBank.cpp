@@ -62,12 +62,13 @@ TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, std::int64_t byteO
 // Each lane's cubic for a sample: the grid point nearest to where its step will be, judged from
 // the lane's reference level. Points are loaded whole and transposed into lanes. This depends
 // on no earlier step, so the processor works it out while the previous step is still running.
-TESSIVAL_INLINE Cubic cubicFor (Vec levelDb, Vec reference, const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
+TESSIVAL_INLINE Cubic cubicFor (Vec levelDb, Vec reference, Vec firstDb,
+                                 const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
 {
     static_assert (sizeof (AmplitudeStepTable::Point) == 32);
     // Adding 1.5 * 2^52 rounds to the nearest whole number and leaves it in the low bits.
     constexpr double roundingShift = 6755399441055744.0;
-    const auto firstDb = splat (tables[0]->firstPointDb()), pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
+    const auto pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
     const auto last = splat (AmplitudeStepTable::numPoints - 1.0);
     auto position = (levelDb - reference - firstDb) * pointsPerDb;
     position = position < 0.0 ? splat (0.0) : position;
@@ -96,19 +97,20 @@ struct Run
     const FollowerTiming& timing;
     std::array<const AmplitudeStepTable*, numLanes> attackTables, releaseTables;
     Vec attack, release, trustedUp, trustedDown;
+    Vec attackFirstDb, releaseFirstDb; // where the tables' grids begin
     double release2Weight;
 };
 
 // A dB-domain step is next = level - coeff * (level - follower); an amplitude-domain one the cubic.
 template <Domain domain>
-TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec reference, Vec coeff,
+TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec reference, Vec coeff, Vec firstDb,
                               const std::array<const AmplitudeStepTable*, numLanes>& tables, Vec& distance) noexcept
 {
     if constexpr (domain == Domain::decibels)
         return levelDb - coeff * (levelDb - follower);
     else
     {
-        const auto cubic = cubicFor (levelDb, reference, tables);
+        const auto cubic = cubicFor (levelDb, reference, firstDb, tables);
         const auto x = cubic.r - follower;
         distance = (Vec) ((Mask) x & 0x7fffffffffffffff); // |x|
         return cubic.a + cubic.b * x + x * x * (cubic.c + cubic.d * x);
@@ -171,8 +173,9 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
         const Vec levelDb { level0, level0, level1, level1 };
         const Mask rises = levelDb > follower;
         Vec upDistance {}, downDistance {};
-        const auto upNext = stepFrom<rising> (follower, levelDb, reference, run.attack, run.attackTables, upDistance);
-        const auto downNext = stepFrom<falling> (follower, levelDb, reference, run.release, run.releaseTables, downDistance);
+        const auto upNext = stepFrom<rising> (follower, levelDb, reference, run.attack, run.attackFirstDb, run.attackTables, upDistance);
+        const auto downNext = stepFrom<falling> (follower, levelDb, reference, run.release, run.releaseFirstDb, run.releaseTables,
+                                                 downDistance);
 
         auto next = rises ? upNext : downNext;
         Mask updates { -1, -1, -1, -1 };
@@ -235,6 +238,8 @@ TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const Follower
                     splat (tables.attack.trustedDistanceDb()),
                     Vec { tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb(),
                           tables.release.trustedDistanceDb(), tables.release2.trustedDistanceDb() },
+                    splat (tables.attack.firstPointDb()),
+                    splat (tables.release.firstPointDb()),
                     (double) release2Weight };
 
     auto& p0 = *block.pairs[0];
