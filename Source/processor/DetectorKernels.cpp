@@ -76,20 +76,18 @@ void raiseTo (const double* level, double* loudest, int n) noexcept
 }
 
 TESSIVAL_VECTOR_CLONES
-void linkAndFloor (double* level, const double* loudest, double link, int n) noexcept
+void finishLevels (double* level, const double* loudest, double link, double* levelDb, int n) noexcept
 {
     constexpr double linkedShare = 0.8;
+    if (loudest != nullptr)
+        for (int i = 0; i < n; ++i)
+            level[i] = (1.0 - link) * level[i] + link * linkedShare * loudest[i];
+
     for (int i = 0; i < n; ++i)
     {
-        const auto blended = (1.0 - link) * level[i] + link * linkedShare * loudest[i];
-        level[i] = blended > detectorFloorLinear ? blended : detectorFloorLinear;
+        const auto floored = level[i] > detectorFloorLinear ? level[i] : detectorFloorLinear;
+        level[i] = floored;
+        levelDb[i] = levelToDb (floored);
     }
-}
-
-TESSIVAL_VECTOR_CLONES
-void toDecibels (const double* level, double* levelDb, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        levelDb[i] = levelToDb (level[i]);
 }
 } // namespace tessival::detector

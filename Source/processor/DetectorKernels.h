@@ -18,8 +18,7 @@ void meanSquares (const double* v, double coeff, double& m, double* out, int n) 
 void peakAndRms (const double* v, const double* meanSquare, double rmsShare, double* level, int n) noexcept;
 // loudest = max (loudest, level)
 void raiseTo (const double* level, double* loudest, int n) noexcept;
-// level = max (floor, (1 - link) level + link * 0.8 * loudest)
-void linkAndFloor (double* level, const double* loudest, double link, int n) noexcept;
-// levelDb = levelToDb (level)
-void toDecibels (const double* level, double* levelDb, int n) noexcept;
+// level = max (floor, (1 - link) level + link * 0.8 * loudest), or without loudest (null) just
+// floored; then levelDb = levelToDb (level).
+void finishLevels (double* level, const double* loudest, double link, double* levelDb, int n) noexcept;
 } // namespace tessival::detector

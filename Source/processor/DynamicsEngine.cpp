@@ -244,7 +244,8 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
 
     // The loudest channel only matters when linked; the channels' mean squares run regardless.
     const auto linked = s.link > 0.0;
-    std::fill_n (loudest.begin(), n, 0.0);
+    if (linked)
+        std::fill_n (loudest.begin(), n, 0.0);
     if (sidesAreChannels)
     {
         rate.channelRms[0] = rate.rmsB;
@@ -271,10 +272,7 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
     }
 
     for (std::size_t side = 0; side < 2; ++side)
-    {
-        detector::linkAndFloor (chunk.level[side].data(), loudest.data(), s.link, n);
-        detector::toDecibels (chunk.level[side].data(), chunk.levelDb[side].data(), n);
-    }
+        detector::finishLevels (chunk.level[side].data(), linked ? loudest.data() : nullptr, s.link, chunk.levelDb[side].data(), n);
 }
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
