@@ -2,6 +2,7 @@
 
 #include "processor/DetectorKernels.h"
 #include "processor/GainComputer.h"
+#include "processor/SampleKernels.h"
 
 namespace tessival
 {
@@ -33,11 +34,6 @@ inline double detectorLevel (double v, double& meanSquare, const StageSettings& 
 
 // Detection treats a non-finite sample as silence, so the next finite block finds clean state.
 inline double finiteOrSilence (double v) noexcept { return std::isfinite (v) ? v : 0.0; }
-
-inline float mixed (float x, float gain, float compensation, float wet, float outputGain) noexcept
-{
-    return (wet * (gain * x * compensation) + (1.0f - wet) * x) * outputGain;
-}
 
 } // namespace
 
@@ -328,7 +324,7 @@ template <typename GainFor>
 void applyMixed (float* x, int length, const StageSettings& s, GainFor gainFor) noexcept
 {
     for (int i = 0; i < length; ++i)
-        x[i] = mixed (x[i], gainFor (i, x[i]), s.stereoCompensation, s.wet, s.stereoOutputGain);
+        x[i] = samples::mixed (x[i], gainFor (i, x[i]), s.stereoCompensation, s.wet, s.stereoOutputGain);
 }
 } // namespace
 
@@ -337,6 +333,8 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
 {
     const auto& g = chunk.gain;
     constexpr std::size_t neg = negativeTrack;
+    std::array<float, chunkLength> averageGain;
+    auto averageReady = false;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -353,9 +351,11 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
                     return v >= 0.0f ? (g[0][n] + g[1][n]) * 0.5f : (g[neg][n] + g[neg + 1][n]) * 0.5f;
                 });
             else
-                applyMixed (x, chunk.length, s, [&g] (int i, float) {
-                    return (g[0][(std::size_t) i] + g[1][(std::size_t) i]) * 0.5f;
-                });
+            {
+                if (! std::exchange (averageReady, true))
+                    samples::average (g[0].data(), g[1].data(), averageGain.data(), chunk.length);
+                samples::mixInGains (x, averageGain.data(), chunk.length, s.stereoCompensation, s.wet, s.stereoOutputGain);
+            }
             continue;
         }
 
@@ -367,7 +367,7 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
                 return v >= 0.0f ? positive[(std::size_t) i] : negative[(std::size_t) i];
             });
         else
-            applyMixed (x, chunk.length, s, [&] (int i, float) { return positive[(std::size_t) i]; });
+            samples::mixInGains (x, positive.data(), chunk.length, s.stereoCompensation, s.wet, s.stereoOutputGain);
     }
 }
 

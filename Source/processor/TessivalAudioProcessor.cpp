@@ -1,10 +1,8 @@
 #include "processor/TessivalAudioProcessor.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "processor/SampleKernels.h"
 #include "ui/TessivalAudioProcessorEditor.h"
 
 namespace tessival
@@ -272,12 +270,7 @@ void TessivalAudioProcessor::reportLatencyIfDirty()
 void TessivalAudioProcessor::silenceNonFinite (juce::AudioBuffer<float>& audio, int numSamples) noexcept
 {
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-    {
-        // A finite float has an exponent below all ones; tested on the bits, the loop vectorises.
-        auto* samples = audio.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = (std::bit_cast<std::uint32_t> (samples[i]) & 0x7fffffffu) < 0x7f800000u ? samples[i] : 0.0f;
-    }
+        samples::silenceNonFinite (audio.getWritePointer (ch), numSamples);
 }
 
 void TessivalAudioProcessor::copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
