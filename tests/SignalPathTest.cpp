@@ -510,6 +510,21 @@ TEST (Blocks, AnyBlockPartitionGivesTheSameOutputIncludingBlocksLongerThanPrepar
     }
 }
 
+TEST (Robustness, TheLargestFloatsKeepEveryDetectorValueFinite)
+{
+    // Trimmed up by 48 dB and squared for the RMS share, these lie far beyond the float range.
+    ProcessorHarness h;
+    h.set ("scTrim", 48.0f).set ("rmsBlend", 50.0f).set ("chLink", 50.0f);
+    h.prepare (rate, 64);
+    const auto biggest = std::numeric_limits<float>::max();
+    h.run (makeSignal (2, 256, [=] (int, int i) { return i % 2 == 0 ? biggest : -biggest; }), 64);
+
+    for (const auto* pair : { &side0 (h), &side1 (h) })
+        EXPECT_TRUE (std::isfinite (pair->primary.decibels) && std::isfinite (pair->secondary.linear));
+    for (int field = 0; field < AnalysisFrame::numFields; ++field)
+        EXPECT_TRUE (std::isfinite (h.processor.analysisFeed().latest ((AnalysisFrame::Field) field))) << field;
+}
+
 TEST (Robustness, HostileAudioNeverLeavesStateBehindThatSpoilsTheNextBlock)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();

@@ -1,5 +1,6 @@
 #include "processor/DetectorKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "processor/EnvelopeFollower.h"
@@ -64,8 +65,14 @@ void peakAndRms (const double* v, const double* meanSquare, double rmsShare, dou
         return;
     }
 
+    // The root in single precision: a share of the level at most, its 1e-7 rounding is far below
+    // anything a level shows, and it is several times cheaper. Mean squares beyond the float
+    // range (levels some 770 dB up) are held at its top rather than read as infinite.
     for (int i = 0; i < n; ++i)
-        level[i] = (1.0 - rmsShare) * std::abs (v[i]) + rmsShare * std::sqrt (meanSquare[i] + 1e-20);
+    {
+        const auto meanSquareInRange = std::min (meanSquare[i] + 1e-20, 3e38);
+        level[i] = (1.0 - rmsShare) * std::abs (v[i]) + rmsShare * (double) std::sqrt ((float) meanSquareInRange);
+    }
 }
 
 TESSIVAL_VECTOR_CLONES
