@@ -11,6 +11,8 @@ using Set = juce::AudioChannelSet;
 namespace
 {
 constexpr double rate = 48000.0;
+// The detector takes levels to dB to within about 1e-6 dB, a relative 1.3e-7 in amplitude.
+constexpr double levelTolerance = 1e-7;
 
 // Gain an instant peak detector gives a sample whose detector level is `level` (amplitude).
 double staticGain (const TransferCurve& curve, double level)
@@ -168,8 +170,8 @@ TEST (Followers, ChannelLinkBlendsEachSideTowardsPointEightOfTheLoudestChannel)
         h.run (makeSignal (2, 256, [] (int ch, int) { return ch == 0 ? 0.5f : 0.0f; }));
 
         const auto lambda = link / 100.0;
-        EXPECT_NEAR (side0 (h).primary.linear, std::max ((1 - lambda) * 0.5 + lambda * 0.8 * 0.5, detectorFloorLinear), 1e-9);
-        EXPECT_NEAR (side1 (h).primary.linear, std::max (lambda * 0.8 * 0.5, detectorFloorLinear), 1e-9);
+        EXPECT_NEAR (side0 (h).primary.linear, std::max ((1 - lambda) * 0.5 + lambda * 0.8 * 0.5, detectorFloorLinear), levelTolerance);
+        EXPECT_NEAR (side1 (h).primary.linear, std::max (lambda * 0.8 * 0.5, detectorFloorLinear), levelTolerance);
     }
 }
 
@@ -181,7 +183,7 @@ TEST (Followers, RmsBlendMixesPeakWithTheRunningMeanSquare)
     const auto n = (int) rate; // long enough for the mean square to settle on 0.5^2
     h.run (makeSignal (2, n, [] (int, int) { return 0.5f; }));
 
-    EXPECT_NEAR (side0 (h).primary.linear, 0.5 * 0.5 + 0.5 * std::sqrt (0.25 + 1e-20), 1e-9);
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5 * 0.5 + 0.5 * std::sqrt (0.25 + 1e-20), levelTolerance);
 }
 
 namespace
@@ -236,8 +238,8 @@ TEST (Routing, FivePointOnePairsFrontsAndSurroundsAndFeedsCentreAndLfeOnlyWhenAs
         h.set ("centerToSC", k.centreOn ? 1.0f : 0.0f).set ("lfeToSC", k.lfeOn ? 1.0f : 0.0f);
         h.prepare (rate);
         h.run (constantOn (6, 64, { { k.channel, 0.5f } }));
-        EXPECT_NEAR (side0 (h).primary.linear, k.expected, 1e-9) << k.what;
-        EXPECT_NEAR (side1 (h).primary.linear, k.expected, 1e-9) << k.what;
+        EXPECT_NEAR (side0 (h).primary.linear, k.expected, levelTolerance) << k.what;
+        EXPECT_NEAR (side1 (h).primary.linear, k.expected, levelTolerance) << k.what;
     }
 }
 
@@ -250,7 +252,7 @@ TEST (Routing, MonoFeedsTheDetectorThroughTheCentreSwitch)
         h.set ("centerToSC", centreOn ? 1.0f : 0.0f);
         h.prepare (rate);
         h.run (constantOn (1, 64, { { 0, 0.5f } }));
-        EXPECT_NEAR (side0 (h).primary.linear, centreOn ? 0.707 * 0.5 : detectorFloorLinear, 1e-9);
+        EXPECT_NEAR (side0 (h).primary.linear, centreOn ? 0.707 * 0.5 : detectorFloorLinear, levelTolerance);
     }
 }
 
@@ -276,8 +278,8 @@ TEST (Routing, ExternalSidechainDrivesTheSidesAndTheMainSignalIsNotHeard)
         h.prepare (rate);
         const auto sidechain = constantOn (2, 64, { { 0, 0.25f }, { 1, 0.125f } });
         h.run (constantOn (2, 64, { { 0, 0.9f }, { 1, 0.9f } }), 64, &sidechain);
-        EXPECT_NEAR (side0 (h).primary.linear, k.side0, 1e-9) << k.what;
-        EXPECT_NEAR (side1 (h).primary.linear, k.side1, 1e-9) << k.what;
+        EXPECT_NEAR (side0 (h).primary.linear, k.side0, levelTolerance) << k.what;
+        EXPECT_NEAR (side1 (h).primary.linear, k.side1, levelTolerance) << k.what;
     }
 }
 
@@ -289,7 +291,7 @@ TEST (Routing, DetectorTrimScalesOnlyWhatTheDetectorHears)
     h.prepare (rate);
     const auto input = constantOn (2, 64, { { 0, 0.5f }, { 1, 0.5f } });
     const auto output = h.run (input);
-    EXPECT_NEAR (side0 (h).primary.linear, 0.5 * std::pow (10.0, -48.0 / 20.0), 1e-9);
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5 * std::pow (10.0, -48.0 / 20.0), levelTolerance);
     EXPECT_EQ (output.getSample (0, 63), 0.5f);
 }
 
@@ -301,10 +303,10 @@ TEST (Routing, LowCutAtNineHertzIsOffAndTenHertzFiltersFromTheNextBlock)
     const auto dc = constantOn (2, (int) rate / 2, { { 0, 0.5f }, { 1, 0.5f } });
 
     h.run (dc, 4096);
-    EXPECT_NEAR (side0 (h).primary.linear, 0.5, 1e-9); // 9 Hz: off
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5, levelTolerance); // 9 Hz: off
 
     h.set ("lowCut", 10.0f);
-    EXPECT_NEAR (side0 (h).primary.linear, 0.5, 1e-9); // nothing changes before a block runs
+    EXPECT_NEAR (side0 (h).primary.linear, 0.5, levelTolerance); // nothing changes before a block runs
 
     h.run (dc, 4096);
     EXPECT_EQ (side0 (h).primary.linear, detectorFloorLinear); // DC is gone
@@ -334,12 +336,12 @@ TEST (Asymmetric, HalfWavesFollowSeparatelyAndZeroUpdatesBoth)
     const auto& followers = h.processor.engine().followers();
 
     h.run (constantOn (2, 16, { { 0, 0.5f } }));
-    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, 1e-9);
+    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, levelTolerance);
     EXPECT_EQ (followers.negative[0].primary.linear, detectorFloorLinear);
 
     h.run (constantOn (2, 16, { { 0, -0.25f } }));
-    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, 1e-9); // untouched by negative samples
-    EXPECT_NEAR (followers.negative[0].primary.linear, 0.25, 1e-9);
+    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, levelTolerance); // untouched by negative samples
+    EXPECT_NEAR (followers.negative[0].primary.linear, 0.25, levelTolerance);
 
     h.run (constantOn (2, 1, {}));
     EXPECT_EQ (followers.positive[0].primary.linear, detectorFloorLinear);

@@ -1,7 +1,10 @@
 #include "processor/DetectorKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "processor/EnvelopeFollower.h"
 #include "processor/VectorClones.h"
@@ -82,6 +85,40 @@ void raiseTo (const double* level, double* loudest, int n) noexcept
         loudest[i] = loudest[i] > level[i] ? loudest[i] : level[i];
 }
 
+namespace
+{
+using Doubles = double __attribute__ ((vector_size (32)));
+using Floats = float __attribute__ ((vector_size (16)));
+using Ints = std::int32_t __attribute__ ((vector_size (16)));
+
+// 20 log10 (x) for positive, finite, normal floats, to about 2e-7 dB: the atanh series of
+// fastmath::log2 with fewer terms, in single precision four at a time; only the sum of the
+// exponent and the series is formed in double, where float rounding would cost most.
+[[gnu::always_inline]] inline Doubles decibelsOf (Floats x) noexcept
+{
+    const auto bits = (Ints) x;
+    const auto mantissa = bits & 0x007fffff;
+    const auto high = mantissa > 0x3504f3; // -1 where the mantissa lies above sqrt (2): halve it
+    const auto exponent = __builtin_convertvector ((bits >> 23) - 127 - high, Doubles);
+    const auto m = (Floats) (mantissa | (0x3f800000 + (high & (0x3f000000 - 0x3f800000))));
+    const auto t = (m - 1.0f) / (m + 1.0f);
+    const auto t2 = t * t;
+    const auto series = __builtin_convertvector (t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f)))), Doubles);
+    return 6.020599913279624 * (exponent + series * 1.4426950408889634);
+}
+
+// Floors four levels and returns them in dB. Levels beyond the float range read as its top.
+[[gnu::always_inline]] inline Doubles floorAndConvert (Doubles& level) noexcept
+{
+    const Doubles floorLevel { detectorFloorLinear, detectorFloorLinear, detectorFloorLinear, detectorFloorLinear };
+    const Doubles floorDb { detectorFloorDb, detectorFloorDb, detectorFloorDb, detectorFloorDb };
+    level = level > floorLevel ? level : floorLevel;
+    const auto inRange = level < 3e38 ? level : Doubles {} + 3e38;
+    const auto db = decibelsOf (__builtin_convertvector (inRange, Floats));
+    return (level > floorLevel) & (db > floorDb) ? db : floorDb;
+}
+} // namespace
+
 TESSIVAL_VECTOR_CLONES
 void finishLevels (double* level, const double* loudest, double link, double* levelDb, int n) noexcept
 {
@@ -90,11 +127,29 @@ void finishLevels (double* level, const double* loudest, double link, double* le
         for (int i = 0; i < n; ++i)
             level[i] = (1.0 - link) * level[i] + link * linkedShare * loudest[i];
 
-    for (int i = 0; i < n; ++i)
+    // The dB value mostly in single precision, within 2e-7 dB of the exact one: it feeds
+    // followers whose output need only be within 0.01 dB, and it costs a fraction of the double one.
+    auto i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        const auto floored = level[i] > detectorFloorLinear ? level[i] : detectorFloorLinear;
-        level[i] = floored;
-        levelDb[i] = levelToDb (floored);
+        Doubles v;
+        std::memcpy (&v, level + i, sizeof (v));
+        const auto db = floorAndConvert (v);
+        std::memcpy (level + i, &v, sizeof (v));
+        std::memcpy (levelDb + i, &db, sizeof (db));
+    }
+    if (i < n)
+    {
+        Doubles v {};
+        for (auto k = i; k < n; ++k)
+            v[k - i] = level[k];
+        const auto db = floorAndConvert (v);
+        for (auto k = i; k < n; ++k)
+        {
+            level[k] = v[k - i];
+            levelDb[k] = db[k - i];
+        }
     }
 }
+
 } // namespace tessival::detector
