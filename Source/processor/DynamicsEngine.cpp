@@ -197,7 +197,18 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
 {
     const auto n = chunk.length;
     const auto numFiltered = s.lowCutOn ? std::min (numDetector, (int) lowCut.size()) : 0;
-    auto samplesOf = [this] (int channel) { return channelSamples.data() + (std::size_t) channel * chunkLength; };
+    auto* b = chunk.signal[0].data();
+    auto* a = chunk.signal[1].data();
+
+    // Two detector channels that are the two sides, with mean squares in step with the sides':
+    // each channel's level is then its side's, so neither needs working out twice, and the
+    // channels are read straight into the sides.
+    const auto sidesAreChannels = sidesAreTheChannels (numDetector, rate);
+    auto samplesOf = [&] (int channel) {
+        if (sidesAreChannels)
+            return channel == 0 ? b : a;
+        return channelSamples.data() + (std::size_t) channel * chunkLength;
+    };
 
     for (int j = 0; j < numDetector; ++j)
     {
@@ -208,17 +219,7 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
                 v[i] = lowCut[(std::size_t) j].process (v[i]);
     }
 
-    // Two detector channels that are the two sides, with mean squares in step with the sides':
-    // each channel's level is then its side's, so neither needs working out twice.
-    const auto sidesAreChannels = sidesAreTheChannels (numDetector, rate);
-    auto* b = chunk.signal[0].data();
-    auto* a = chunk.signal[1].data();
-    if (sidesAreChannels)
-    {
-        std::copy_n (samplesOf (0), n, b);
-        std::copy_n (samplesOf (1), n, a);
-    }
-    else
+    if (! sidesAreChannels)
     {
         std::fill_n (b, n, 0.0);
         std::fill_n (a, n, 0.0);

@@ -207,10 +207,11 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
     // Each pair's blend of primary and secondary, two samples per vector.
     const auto keep = splat (1.0 - w), blend = splat (w);
     const auto length = end - start;
+    steps[length] = steps[length - 1]; // a partner for an odd last sample, not written out
     for (std::size_t i = 0; i < length; i += 2)
     {
         const auto& a = steps[i];
-        const auto& b = steps[i + 1]; // past the end only when length is odd: unused then
+        const auto& b = steps[i + 1];
         const auto primaries = __builtin_shufflevector (a, b, 0, 2, 4, 6);
         const auto secondaries = __builtin_shufflevector (a, b, 1, 3, 5, 7);
         const auto blended = __builtin_convertvector (keep * primaries + blend * secondaries, Floats);
