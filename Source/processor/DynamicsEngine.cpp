@@ -170,7 +170,7 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
     const float* const* in = detector.getArrayOfReadPointers();
     float* const* out = main.getArrayOfWritePointers();
 
-    StereoChunk chunk {};
+    auto& chunk = stereoChunk;
     for (chunk.start = 0; chunk.start < numSamples; chunk.start += chunkLength)
     {
         chunk.length = std::min (chunkLength, numSamples - chunk.start);
@@ -309,8 +309,8 @@ void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const Sta
         // With one output channel side 1 is never followed; it reports and applies side 0.
         if (! bothSides && track % 2 == 1)
         {
-            chunk.blended[track] = chunk.blended[track - 1];
-            chunk.gain[track] = chunk.gain[track - 1];
+            std::copy_n (chunk.blended[track - 1].begin(), length, chunk.blended[track].begin());
+            std::copy_n (chunk.gain[track - 1].begin(), length, chunk.gain[track].begin());
         }
         else if (s.stereoCurve == nullptr)
             std::fill_n (chunk.gain[track].begin(), length, 1.0f);

@@ -93,7 +93,7 @@ private:
         double rmsB = 0.0, rmsA = 0.0, rmsMid = 0.0, rmsSide = 0.0;
     };
 
-    static constexpr int chunkLength = 64;
+    static constexpr int chunkLength = 256;
 
     // A stretch of the stereo stage, worked through pass by pass: only the followers depend on
     // the previous sample, so the other passes vectorise.
@@ -137,6 +137,9 @@ private:
     std::array<RateState, numRates> rates;
     FollowerLevels levels;
     AmplitudeStepTables stepTables;
+    // Scratch for the stereo stage, kept here rather than on the audio thread's stack: every pass
+    // writes what the next one reads, so it is never cleared.
+    StereoChunk stereoChunk;
     int followerPhase = 0; // see FollowerBank::stretchLength
     std::array<std::array<double, 4>, 3> followerReferences {}; // by FollowerBank::Gate
     std::array<FollowerPair, 3> mirroredSide0;                  // by FollowerBank::Gate, one output channel

@@ -28,7 +28,7 @@ struct AmplitudeStepTables
 class FollowerBank
 {
 public:
-    static constexpr int maxLength = 64;
+    static constexpr int maxLength = 256;
     // Coefficients are chosen for stretches of this many samples. Stretches are counted from the
     // start of playback, not of the block, so that the output does not depend on how a host
     // cuts the audio into blocks.
