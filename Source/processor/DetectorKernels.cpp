@@ -1,6 +1,7 @@
 #include "processor/DetectorKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -88,34 +89,58 @@ void raiseTo (const double* level, double* loudest, int n) noexcept
 namespace
 {
 using Doubles = double __attribute__ ((vector_size (32)));
-using Floats = float __attribute__ ((vector_size (16)));
-using Ints = std::int32_t __attribute__ ((vector_size (16)));
+using Floats = float __attribute__ ((vector_size (32)));
+using Ints = std::int32_t __attribute__ ((vector_size (32)));
+using Float4 = float __attribute__ ((vector_size (16)));
 
-// 20 log10 (x) for positive, finite, normal floats, to about 2e-7 dB: the atanh series of
-// fastmath::log2 with fewer terms, in single precision four at a time; only the sum of the
-// exponent and the series is formed in double, where float rounding would cost most.
-[[gnu::always_inline]] inline Doubles decibelsOf (Floats x) noexcept
+// log2 of positive, finite, normal floats, eight at a time: the atanh series of fastmath::log2
+// with fewer terms, in single precision, as exponent and mantissa part (to be summed in double,
+// where float rounding would cost most).
+struct Log2Parts
+{
+    Floats exponent, series;
+};
+
+[[gnu::always_inline]] inline Log2Parts log2Of (Floats x) noexcept
 {
     const auto bits = (Ints) x;
     const auto mantissa = bits & 0x007fffff;
     const auto high = mantissa > 0x3504f3; // -1 where the mantissa lies above sqrt (2): halve it
-    const auto exponent = __builtin_convertvector ((bits >> 23) - 127 - high, Doubles);
+    const auto exponent = __builtin_convertvector ((bits >> 23) - 127 - high, Floats);
     const auto m = (Floats) (mantissa | (0x3f800000 + (high & (0x3f000000 - 0x3f800000))));
     const auto t = (m - 1.0f) / (m + 1.0f);
     const auto t2 = t * t;
-    const auto series = __builtin_convertvector (t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f)))), Doubles);
-    return 6.020599913279624 * (exponent + series * 1.4426950408889634);
+    return { exponent, t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f)))) };
 }
 
-// Floors four levels and returns them in dB. Levels beyond the float range read as its top.
-[[gnu::always_inline]] inline Doubles floorAndConvert (Doubles& level) noexcept
+// Floors eight levels in place and writes them in dB. Levels beyond the float range read as its top.
+[[gnu::always_inline]] inline void floorAndConvert (double* level, double* levelDb) noexcept
 {
-    const Doubles floorLevel { detectorFloorLinear, detectorFloorLinear, detectorFloorLinear, detectorFloorLinear };
-    const Doubles floorDb { detectorFloorDb, detectorFloorDb, detectorFloorDb, detectorFloorDb };
-    level = level > floorLevel ? level : floorLevel;
-    const auto inRange = level < 3e38 ? level : Doubles {} + 3e38;
-    const auto db = decibelsOf (__builtin_convertvector (inRange, Floats));
-    return (level > floorLevel) & (db > floorDb) ? db : floorDb;
+    const auto floorLevel = Doubles {} + detectorFloorLinear, floorDb = Doubles {} + detectorFloorDb;
+    Doubles low, high;
+    std::memcpy (&low, level, sizeof (low));
+    std::memcpy (&high, level + 4, sizeof (high));
+    low = low > floorLevel ? low : floorLevel;
+    high = high > floorLevel ? high : floorLevel;
+    std::memcpy (level, &low, sizeof (low));
+    std::memcpy (level + 4, &high, sizeof (high));
+
+    const auto top = Doubles {} + 3e38;
+    const auto lowFloats = __builtin_convertvector (low < top ? low : top, Float4);
+    const auto highFloats = __builtin_convertvector (high < top ? high : top, Float4);
+    const auto parts = log2Of (__builtin_shufflevector (lowFloats, highFloats, 0, 1, 2, 3, 4, 5, 6, 7));
+
+    auto toDb = [&] (Doubles amplitude, Float4 exponent, Float4 series) {
+        const auto db = 6.020599913279624
+                      * (__builtin_convertvector (exponent, Doubles) + __builtin_convertvector (series, Doubles) * 1.4426950408889634);
+        return (amplitude > floorLevel) & (db > floorDb) ? db : floorDb;
+    };
+    const auto lowDb = toDb (low, __builtin_shufflevector (parts.exponent, parts.exponent, 0, 1, 2, 3),
+                             __builtin_shufflevector (parts.series, parts.series, 0, 1, 2, 3));
+    const auto highDb = toDb (high, __builtin_shufflevector (parts.exponent, parts.exponent, 4, 5, 6, 7),
+                              __builtin_shufflevector (parts.series, parts.series, 4, 5, 6, 7));
+    std::memcpy (levelDb, &lowDb, sizeof (lowDb));
+    std::memcpy (levelDb + 4, &highDb, sizeof (highDb));
 }
 } // namespace
 
@@ -130,25 +155,15 @@ void finishLevels (double* level, const double* loudest, double link, double* le
     // The dB value mostly in single precision, within 2e-7 dB of the exact one: it feeds
     // followers whose output need only be within 0.01 dB, and it costs a fraction of the double one.
     auto i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        Doubles v;
-        std::memcpy (&v, level + i, sizeof (v));
-        const auto db = floorAndConvert (v);
-        std::memcpy (level + i, &v, sizeof (v));
-        std::memcpy (levelDb + i, &db, sizeof (db));
-    }
+    for (; i + 8 <= n; i += 8)
+        floorAndConvert (level + i, levelDb + i);
     if (i < n)
     {
-        Doubles v {};
-        for (auto k = i; k < n; ++k)
-            v[k - i] = level[k];
-        const auto db = floorAndConvert (v);
-        for (auto k = i; k < n; ++k)
-        {
-            level[k] = v[k - i];
-            levelDb[k] = db[k - i];
-        }
+        std::array<double, 8> tailLevels {}, tailDb {};
+        std::copy (level + i, level + n, tailLevels.begin());
+        floorAndConvert (tailLevels.data(), tailDb.data());
+        std::copy_n (tailLevels.begin(), n - i, level + i);
+        std::copy_n (tailDb.begin(), n - i, levelDb + i);
     }
 }
 
