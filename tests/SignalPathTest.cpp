@@ -647,6 +647,7 @@ TEST (Followers, StepsStayWithinAThousandthOfADecibelOfThePlainMathsForEveryDoma
         { 200.0, 2500.0, 2500.0, rate * 8 }, // the slowest coefficients
         { 0.0, 40.0, 10.0, 44100.0 },       // instant attack
     };
+    double worstOverall = 0.0;
 
     for (const auto& times : timesTable)
         for (auto attackInDb : { false, true })
@@ -701,8 +702,9 @@ TEST (Followers, StepsStayWithinAThousandthOfADecibelOfThePlainMathsForEveryDoma
                     ASSERT_NEAR (pairs[0].primary.decibels, plain[0].decibels, 1e-3) << start;
                     ASSERT_NEAR (pairs[1].secondary.decibels, plain[3].decibels, 1e-3) << start;
                 }
-                RecordProperty ("worstDbAgainstLibraryMaths", std::to_string (worstDb));
+                worstOverall = std::max (worstOverall, worstDb);
             }
+    RecordProperty ("worstDbAgainstLibraryMaths", std::to_string (worstOverall));
 }
 
 TEST (Followers, FastLogAndExpAgreeWithTheLibraryOverTheDetectorRange)
