@@ -492,23 +492,42 @@ TEST (Bypass, RampsToTheDryInputWithinEightMillisecondsAndBackWhileFollowersKeep
 
 TEST (Blocks, AnyBlockPartitionGivesTheSameOutputIncludingBlocksLongerThanPrepared)
 {
-    const auto input = stereoMusic (6000);
-    juce::AudioBuffer<float> reference;
+    const auto music = stereoMusic (6000);
+    // Fast releases into silence bring the followers onto the floor, where blocks must not matter either.
+    auto fading = stereoMusic (6000);
+    for (int ch = 0; ch < fading.getNumChannels(); ++ch)
+        fading.clear (ch, 2000, 4000);
 
-    for (int blockSize : { 512, 1, 7, 100, 2000, 6000 })
+    const struct
     {
-        ProcessorHarness h;
-        h.set ("chLink", 40.0f).set ("lowCut", 60.0f).set ("asymMode", 1.0f);
-        ASSERT_TRUE (h.processor.setCurve (mainCurve, curveCases[0].nodes, curveCases[0].kinds, false));
-        ASSERT_TRUE (h.processor.setCurve (sideCurve, threeNodeSqueeze, {}, false));
-        h.prepare (rate, 512);
-        const auto output = h.run (input, blockSize);
+        const char* what;
+        const juce::AudioBuffer<float>& input;
+        std::function<void (ProcessorHarness&)> setUp;
+    } cases[] = {
+        { "linked, low cut, asymmetric", music,
+          [] (ProcessorHarness& h) { h.set ("chLink", 40.0f).set ("lowCut", 60.0f).set ("asymMode", 1.0f); } },
+        { "fast release into silence", fading, [] (ProcessorHarness& h) { h.set ("release", 3.0f).set ("release2", 2.0f); } },
+    };
 
-        if (reference.getNumSamples() == 0)
-            reference = output;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i)) << "block " << blockSize << " sample " << i;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioBuffer<float> reference;
+        for (int blockSize : { 512, 1, 7, 100, 2000, 6000 })
+        {
+            ProcessorHarness h;
+            c.setUp (h);
+            ASSERT_TRUE (h.processor.setCurve (mainCurve, curveCases[0].nodes, curveCases[0].kinds, false));
+            ASSERT_TRUE (h.processor.setCurve (sideCurve, threeNodeSqueeze, {}, false));
+            h.prepare (rate, 512);
+            const auto output = h.run (c.input, blockSize);
+
+            if (reference.getNumSamples() == 0)
+                reference = output;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.input.getNumSamples(); ++i)
+                    ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i)) << "block " << blockSize << " sample " << i;
+        }
     }
 }
 
@@ -705,6 +724,55 @@ TEST (Followers, StepsStayWithinAThousandthOfADecibelOfThePlainMathsForEveryDoma
                 worstOverall = std::max (worstOverall, worstDb);
             }
     RecordProperty ("worstDbAgainstLibraryMaths", std::to_string (worstOverall));
+}
+
+TEST (Followers, BlockSizesDoNotChangeTheStepsDownOntoTheFloor)
+{
+    // Bursts, then the floor level: fast releases bring the followers down onto -84 dB.
+    juce::Random random (7);
+    std::vector<double> levels (8000, detectorFloorLinear);
+    for (std::size_t i = 0; i < 2000; ++i)
+        levels[i] = std::pow (10.0, (-40.0 + 40.0 * random.nextDouble()) / 20.0);
+    std::vector<double> levelsDb (levels.size());
+    std::transform (levels.begin(), levels.end(), levelsDb.begin(), levelToDb);
+
+    for (auto releaseInDb : { true, false })
+    {
+        SCOPED_TRACE (releaseInDb ? "release dB" : "release lin");
+        const auto release = followerCoefficient (3.0, rate), release2 = followerCoefficient (2.0, rate);
+        const FollowerTiming timing { followerCoefficient (1.0, rate), releaseInDb ? release : release * release * release,
+                                      releaseInDb ? release2 : release2 * release2 * release2, false, releaseInDb };
+        AmplitudeStepTables tables;
+        tables.prepareFor (timing);
+
+        // As the engine does: blocks cut into chunks, the followers looked at after every block.
+        auto run = [&] (int blockSize) {
+            std::array<FollowerPair, 2> pairs;
+            std::array<double, 4> reference {};
+            std::vector<float> blended0 (levels.size()), blended1 (levels.size());
+            for (std::size_t start = 0; start < levels.size(); start += (std::size_t) blockSize)
+            {
+                const auto length = (int) std::min ((std::size_t) blockSize, levels.size() - start);
+                const FollowerBank::Block block { { &pairs[0], &pairs[1] },
+                                                  { { { &levels[start], &levelsDb[start] }, { &levels[start], &levelsDb[start] } } },
+                                                  {},
+                                                  length,
+                                                  (int) (start % FollowerBank::stretchLength),
+                                                  &reference,
+                                                  FollowerBank::Gate::always,
+                                                  { &blended0[start], &blended1[start] } };
+                FollowerBank::process (block, timing, tables, 0.5f);
+                pairs[0].settle();
+                pairs[1].settle();
+            }
+            EXPECT_EQ (pairs[0].primary.decibels, detectorFloorDb);
+            return blended0;
+        };
+
+        const auto whole = run (FollowerBank::maxLength);
+        for (int blockSize : { 1, 7, 100 })
+            EXPECT_EQ (run (blockSize), whole) << blockSize;
+    }
 }
 
 TEST (Followers, FastLogAndExpAgreeWithTheLibraryOverTheDetectorRange)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "processor/VectorClones.h"
+#include "VectorClones.h"
 
 namespace tessival
 {

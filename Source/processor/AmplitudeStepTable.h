@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 
 namespace tessival
 {
@@ -45,10 +44,10 @@ public:
     // which the cubic gives exactly at any distance.
     double trustedDistanceDb() const noexcept { return heldCoefficient == 0.0 ? 1e300 : 0.75; }
 
-    // The exact step, for checks: G(u).
-    static double stepDb (double coefficient, double u) noexcept;
-
 private:
+    // G(u), written so that neither small steps of slow coefficients nor large falls lose digits.
+    static double stepDb (double coefficient, double u, Direction direction) noexcept;
+
     double heldCoefficient = -1.0;
     Direction heldDirection = Direction::rising;
     double firstDb = 0.0;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "processor/EnvelopeFollower.h"
-#include "processor/VectorClones.h"
+#include "VectorClones.h"
+
+TESSIVAL_VECTORS_STAY_INLINE
 
 namespace tessival::detector
 {
@@ -101,7 +102,7 @@ struct Log2Parts
     Floats exponent, series;
 };
 
-[[gnu::always_inline]] inline Log2Parts log2Of (Floats x) noexcept
+TESSIVAL_INLINE Log2Parts log2Of (Floats x) noexcept
 {
     const auto bits = (Ints) x;
     const auto mantissa = bits & 0x007fffff;
@@ -113,10 +114,19 @@ struct Log2Parts
     return { exponent, t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f)))) };
 }
 
-// Floors eight levels in place and writes them in dB. Levels beyond the float range read as its top.
-[[gnu::always_inline]] inline void floorAndConvert (double* level, double* levelDb) noexcept
+// Four floored levels in dB from their log2 parts; the floor itself reads as exactly -84.
+TESSIVAL_INLINE Doubles decibelsOf (Doubles amplitude, Float4 exponent, Float4 series) noexcept
 {
     const auto floorLevel = Doubles {} + detectorFloorLinear, floorDb = Doubles {} + detectorFloorDb;
+    const auto db = 6.020599913279624
+                  * (__builtin_convertvector (exponent, Doubles) + __builtin_convertvector (series, Doubles) * 1.4426950408889634);
+    return (amplitude > floorLevel) & (db > floorDb) ? db : floorDb;
+}
+
+// Floors eight levels in place and writes them in dB. Levels beyond the float range read as its top.
+TESSIVAL_INLINE void floorAndConvert (double* level, double* levelDb) noexcept
+{
+    const auto floorLevel = Doubles {} + detectorFloorLinear;
     Doubles low, high;
     std::memcpy (&low, level, sizeof (low));
     std::memcpy (&high, level + 4, sizeof (high));
@@ -130,15 +140,10 @@ struct Log2Parts
     const auto highFloats = __builtin_convertvector (high < top ? high : top, Float4);
     const auto parts = log2Of (__builtin_shufflevector (lowFloats, highFloats, 0, 1, 2, 3, 4, 5, 6, 7));
 
-    auto toDb = [&] (Doubles amplitude, Float4 exponent, Float4 series) {
-        const auto db = 6.020599913279624
-                      * (__builtin_convertvector (exponent, Doubles) + __builtin_convertvector (series, Doubles) * 1.4426950408889634);
-        return (amplitude > floorLevel) & (db > floorDb) ? db : floorDb;
-    };
-    const auto lowDb = toDb (low, __builtin_shufflevector (parts.exponent, parts.exponent, 0, 1, 2, 3),
-                             __builtin_shufflevector (parts.series, parts.series, 0, 1, 2, 3));
-    const auto highDb = toDb (high, __builtin_shufflevector (parts.exponent, parts.exponent, 4, 5, 6, 7),
-                              __builtin_shufflevector (parts.series, parts.series, 4, 5, 6, 7));
+    const auto lowDb = decibelsOf (low, __builtin_shufflevector (parts.exponent, parts.exponent, 0, 1, 2, 3),
+                                   __builtin_shufflevector (parts.series, parts.series, 0, 1, 2, 3));
+    const auto highDb = decibelsOf (high, __builtin_shufflevector (parts.exponent, parts.exponent, 4, 5, 6, 7),
+                                    __builtin_shufflevector (parts.series, parts.series, 4, 5, 6, 7));
     std::memcpy (levelDb, &lowDb, sizeof (lowDb));
     std::memcpy (levelDb + 4, &highDb, sizeof (highDb));
 }
@@ -152,7 +157,7 @@ void finishLevels (double* level, const double* loudest, double link, double* le
         for (int i = 0; i < n; ++i)
             level[i] = (1.0 - link) * level[i] + link * linkedShare * loudest[i];
 
-    // The dB value mostly in single precision, within 2e-7 dB of the exact one: it feeds
+    // The dB value mostly in single precision, within about 1e-6 dB of the exact one: it feeds
     // followers whose output need only be within 0.01 dB, and it costs a fraction of the double one.
     auto i = 0;
     for (; i + 8 <= n; i += 8)

@@ -22,9 +22,8 @@ inline double levelToDb (double level) noexcept
 }
 
 /*  One smoothed detector level. The dB value is the state; the amplitude is worked out from it
-    when someone looks (settle), exactly on the floor when the level is there. State and
-    coefficients are double precision: in float a one-pole with a 2.5 s release stalls short of
-    a steady target.
+    when someone looks (settle). State and coefficients are double precision: in float a
+    one-pole with a 2.5 s release stalls short of a steady target.
 
     A follower rises when the input lies above it. Comparing in dB gives the same answer as
     comparing amplitudes except within a rounding error of equality, where both steps move the
@@ -41,12 +40,10 @@ struct EnvelopeFollower
         decibels = detectorFloorDb;
     }
 
+    // The amplitude of the dB value; the floor amplitude for anything at or below the floor.
     void settle() noexcept
     {
-        if (decibels <= detectorFloorAmplitudeDb)
-            setToFloor();
-        else
-            linear = fastmath::pow10 (decibels / 20.0);
+        linear = decibels <= detectorFloorAmplitudeDb ? detectorFloorLinear : fastmath::pow10 (decibels / 20.0);
     }
 
     // One step with the maths written out: a one-pole on the amplitude or in dB.

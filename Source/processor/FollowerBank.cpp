@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "processor/VectorClones.h"
+#include "VectorClones.h"
+
+TESSIVAL_VECTORS_STAY_INLINE
 
 namespace tessival
 {
@@ -25,9 +27,8 @@ using Vec = double __attribute__ ((vector_size (32)));
 using Mask = std::int64_t __attribute__ ((vector_size (32)));
 using Floats = float __attribute__ ((vector_size (16)));
 
-// Everything below runs inside the one function compiled per instruction set, so it must be
-// inlined there.
-#define TESSIVAL_INLINE [[gnu::always_inline]] inline
+// Everything below runs inside the one function compiled per instruction set, so it is inlined
+// there, apart from restep, which takes vectors by reference.
 
 constexpr int numLanes = 4; // primary and secondary of pair 0, then of pair 1
 constexpr auto stretchLength = (std::size_t) FollowerBank::stretchLength;
@@ -149,12 +150,12 @@ TESSIVAL_INLINE Mask gateAt (const FollowerBank::Block& block, std::size_t n) no
     return Mask { on0, on0, on1, on1 };
 }
 
-// Steps samples [start, end). Levels within 7.7e-7 dB above -84 are set onto the floor when the
-// followers are looked at (EnvelopeFollower::settle) rather than at every step, which keeps that
-// test off the path from one sample to the next; the steps in between differ from snapped ones
-// by less than a millionth of a dB. For the same reason a dB step needs no guard against
-// sticking above silence: the slowest coefficient at the highest rate still moves by about
-// 1e-13 dB per sample towards -84, far above the rounding of values near it.
+// Steps samples [start, end). Levels within 7.7e-7 dB above -84 are set onto the floor at the
+// end of each stretch rather than at every step, which keeps that test off the path from one
+// sample to the next; the steps in between differ from snapped ones by less than a millionth of
+// a dB. For the same reason a dB step needs no guard against sticking above silence: the
+// slowest coefficient at the highest rate still moves by about 1e-13 dB per sample towards -84,
+// far above the rounding of values near it.
 //
 // The quick pass only notes whether any lane strayed from its cubics and returns false if so;
 // the stretch is then stepped again carefully, with strays handled at the sample where they
@@ -251,10 +252,11 @@ TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const Follower
     std::memcpy (&reference, stored.data(), sizeof (reference));
 
     const auto length = (std::size_t) block.length;
-    auto phase = (std::size_t) block.stretchPhase;
+    auto phase = (std::size_t) block.stretchPhase % stretchLength;
     for (std::size_t start = 0, end = 0; start < length; start = end, phase = 0)
     {
-        end = std::min (start + stretchLength - phase, length);
+        const auto stretchEnd = start + stretchLength - phase;
+        end = std::min (stretchEnd, length);
         if (phase == 0)
             reference = follower;
 
@@ -265,6 +267,11 @@ TESSIVAL_INLINE void processIn (const FollowerBank::Block& block, const Follower
             reference = stretchReference;
             stepStretch<rising, falling, gated, true> (run, start, end, follower, reference);
         }
+
+        // Levels within 7.7e-7 dB above -84 go onto the floor when a stretch of playback ends,
+        // which no choice of block size moves.
+        if (end == stretchEnd)
+            follower = follower <= splat (detectorFloorAmplitudeDb) ? splat (detectorFloorDb) : follower;
     }
 
     std::memcpy (stored.data(), &reference, sizeof (reference));

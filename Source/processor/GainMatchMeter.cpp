@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "processor/VectorClones.h"
+#include "VectorClones.h"
+
+TESSIVAL_VECTORS_STAY_INLINE
 
 namespace tessival
 {
@@ -55,7 +57,7 @@ StretchSums sumStretch (const float* x, int length, const double* weight) noexce
     {
         Floats v;
         std::memcpy (&v, x + i, sizeof (v));
-        const auto bits = std::bit_cast<Bits> (v) & 0x7fffffff;
+        const auto bits = (Bits) v & 0x7fffffff;
         const auto finite = bits < infinityBits;
         peaks = peaks > bits ? peaks : (finite ? bits : peaks);
         v = finite ? v : Floats {};

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "processor/VectorClones.h"
+#include "VectorClones.h"
 
 namespace tessival::samples
 {

@@ -2,7 +2,7 @@
 
 namespace tessival::samples
 {
-// Loops over a channel's samples, each built for AVX2 too (see VectorClones.h).
+// Loops over a channel's samples, each built for AVX2 too (see Source/VectorClones.h).
 
 // A NaN or Inf becomes silence; a finite float has an exponent below all ones.
 void silenceNonFinite (float* x, int n) noexcept;

@@ -18,9 +18,13 @@
     #define TESSIVAL_VECTOR_CLONES
 #endif
 
-// Files that include this keep their 256-bit vector types to themselves and pass them by value
-// only to functions inlined into the same clone, so GCC's note that such types are passed
-// differently with and without AVX does not apply.
+// Inside a clone, 256-bit vector types may only be passed by value to functions inlined into it
+// (TESSIVAL_INLINE): an out-of-line function built for the baseline expects them in memory. GCC
+// notes the calling convention of every such signature all the same; files whose vectors stay
+// within inlined helpers silence that note with TESSIVAL_VECTORS_STAY_INLINE.
+#define TESSIVAL_INLINE [[gnu::always_inline]] inline
 #if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
+    #define TESSIVAL_VECTORS_STAY_INLINE _Pragma ("GCC diagnostic ignored \"-Wpsabi\"")
+#else
+    #define TESSIVAL_VECTORS_STAY_INLINE
 #endif
