@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
+#include "processor/DetectorKernels.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -11,7 +12,7 @@ using Set = juce::AudioChannelSet;
 namespace
 {
 constexpr double rate = 48000.0;
-// The detector takes levels to dB to within about 1e-6 dB, a relative 1.3e-7 in amplitude.
+// The detector takes levels to dB to within 3e-7 dB, a relative 3.5e-8 in amplitude.
 constexpr double levelTolerance = 1e-7;
 
 // Gain an instant peak detector gives a sample whose detector level is `level` (amplitude).
@@ -784,4 +785,33 @@ TEST (Followers, FastLogAndExpAgreeWithTheLibraryOverTheDetectorRange)
         worstExp = std::max (worstExp, std::abs (fastmath::pow10 (db / 20.0) / std::pow (10.0, db / 20.0) - 1.0));
     EXPECT_LT (worstLog * 20.0, 1e-7); // dB
     EXPECT_LT (worstExp, 1e-9);        // relative
+}
+
+TEST (Detector, LevelsInDecibelsAgreeWithTheLibraryFromTheFloorToTheTopOfTheRange)
+{
+    // Levels from the floor to beyond the float range (a +48 dB trim on full-scale floats), with
+    // the corners of the mantissa split, and blocks that end between whole vectors.
+    std::vector<double> levels { 0.0, 1e-30, detectorFloorLinear, std::nextafter (detectorFloorLinear, 1.0), 1.0,
+                                 std::sqrt (2.0), std::nextafter (std::sqrt (2.0), 2.0), std::nextafter (2.0, 1.0), 8.5e40 };
+    for (double level = detectorFloorLinear; level < 1e41; level *= 1.00173)
+        levels.push_back (level);
+
+    for (const auto length : { (int) levels.size(), 7, 1 })
+    {
+        auto floored = levels;
+        std::vector<double> db (levels.size());
+        detector::finishLevels (floored.data(), nullptr, 0.0, db.data(), length);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < (std::size_t) length; ++i)
+        {
+            const auto expectedLevel = std::max (levels[i], detectorFloorLinear);
+            ASSERT_EQ (floored[i], expectedLevel) << levels[i];
+            if (expectedLevel == detectorFloorLinear)
+            {
+                ASSERT_EQ (db[i], detectorFloorDb) << levels[i];
+            }
+            worst = std::max (worst, std::abs (db[i] - std::max (20.0 * std::log10 (expectedLevel), detectorFloorDb)));
+        }
+        EXPECT_LT (worst, 1e-6) << length;
+    }
 }

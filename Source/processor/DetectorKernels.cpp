@@ -90,62 +90,44 @@ void raiseTo (const double* level, double* loudest, int n) noexcept
 namespace
 {
 using Doubles = double __attribute__ ((vector_size (32)));
-using Floats = float __attribute__ ((vector_size (32)));
-using Ints = std::int32_t __attribute__ ((vector_size (32)));
-using Float4 = float __attribute__ ((vector_size (16)));
+using Bits = std::int64_t __attribute__ ((vector_size (32)));
+using Unsigned = std::uint64_t __attribute__ ((vector_size (32)));
 
-// log2 of positive, finite, normal floats, eight at a time: the atanh series of fastmath::log2
-// with fewer terms, in single precision, as exponent and mantissa part (to be summed in double,
-// where float rounding would cost most).
-struct Log2Parts
+// log2 of four positive doubles: exponent plus the atanh series of the mantissa, taken into
+// [sqrt (1/2), sqrt (2)) so that four terms leave under 3e-8. Every lane stays in its own
+// place, so nothing is shuffled across the vector.
+TESSIVAL_INLINE Doubles log2Of (Doubles x) noexcept
 {
-    Floats exponent, series;
-};
+    constexpr std::int64_t mantissaBits = 0x000fffffffffffff, one = 0x3ff0000000000000, half = 0x3fe0000000000000;
+    constexpr std::int64_t sqrt2Mantissa = 0x6a09e667f3bcd;
+    // Exponent bits put into the mantissa of 2^52 read as 2^52 plus the biased exponent.
+    constexpr std::int64_t twoTo52 = 0x4330000000000000;
+    constexpr double unbias = 4503599627370496.0 + 1023.0;
 
-TESSIVAL_INLINE Log2Parts log2Of (Floats x) noexcept
-{
-    const auto bits = (Ints) x;
-    const auto mantissa = bits & 0x007fffff;
-    const auto high = mantissa > 0x3504f3; // -1 where the mantissa lies above sqrt (2): halve it
-    const auto exponent = __builtin_convertvector ((bits >> 23) - 127 - high, Floats);
-    const auto m = (Floats) (mantissa | (0x3f800000 + (high & (0x3f000000 - 0x3f800000))));
-    const auto t = (m - 1.0f) / (m + 1.0f);
+    const auto bits = (Bits) x;
+    const auto mantissa = bits & mantissaBits;
+    const auto high = mantissa > sqrt2Mantissa; // -1 where the mantissa lies above sqrt (2): halve it
+    const auto m = (Doubles) (mantissa | (high ? Bits {} + half : Bits {} + one));
+    const auto biased = (Doubles) ((Bits) ((Unsigned) bits >> 52) | twoTo52) - unbias;
+    const auto exponent = biased + (Doubles) (high & (Bits) (Doubles {} + 1.0));
+    const auto t = (m - 1.0) / (m + 1.0);
     const auto t2 = t * t;
-    return { exponent, t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f)))) };
+    const auto series = t * (2.0 + t2 * (2.0 / 3.0 + t2 * (2.0 / 5.0 + t2 * (2.0 / 7.0))));
+    return exponent + series * 1.4426950408889634;
 }
 
-// Four floored levels in dB from their log2 parts; the floor itself reads as exactly -84.
-TESSIVAL_INLINE Doubles decibelsOf (Doubles amplitude, Float4 exponent, Float4 series) noexcept
-{
-    const auto floorLevel = Doubles {} + detectorFloorLinear, floorDb = Doubles {} + detectorFloorDb;
-    const auto db = 6.020599913279624
-                  * (__builtin_convertvector (exponent, Doubles) + __builtin_convertvector (series, Doubles) * 1.4426950408889634);
-    return (amplitude > floorLevel) & (db > floorDb) ? db : floorDb;
-}
-
-// Floors eight levels in place and writes them in dB. Levels beyond the float range read as its top.
+// Floors four levels in place and writes them in dB; the floor itself reads as exactly -84.
 TESSIVAL_INLINE void floorAndConvert (double* level, double* levelDb) noexcept
 {
-    const auto floorLevel = Doubles {} + detectorFloorLinear;
-    Doubles low, high;
-    std::memcpy (&low, level, sizeof (low));
-    std::memcpy (&high, level + 4, sizeof (high));
-    low = low > floorLevel ? low : floorLevel;
-    high = high > floorLevel ? high : floorLevel;
-    std::memcpy (level, &low, sizeof (low));
-    std::memcpy (level + 4, &high, sizeof (high));
-
-    const auto top = Doubles {} + 3e38;
-    const auto lowFloats = __builtin_convertvector (low < top ? low : top, Float4);
-    const auto highFloats = __builtin_convertvector (high < top ? high : top, Float4);
-    const auto parts = log2Of (__builtin_shufflevector (lowFloats, highFloats, 0, 1, 2, 3, 4, 5, 6, 7));
-
-    const auto lowDb = decibelsOf (low, __builtin_shufflevector (parts.exponent, parts.exponent, 0, 1, 2, 3),
-                                   __builtin_shufflevector (parts.series, parts.series, 0, 1, 2, 3));
-    const auto highDb = decibelsOf (high, __builtin_shufflevector (parts.exponent, parts.exponent, 4, 5, 6, 7),
-                                    __builtin_shufflevector (parts.series, parts.series, 4, 5, 6, 7));
-    std::memcpy (levelDb, &lowDb, sizeof (lowDb));
-    std::memcpy (levelDb + 4, &highDb, sizeof (highDb));
+    const auto floorLevel = Doubles {} + detectorFloorLinear, floorDb = Doubles {} + detectorFloorDb;
+    Doubles x;
+    std::memcpy (&x, level, sizeof (x));
+    const auto above = x > floorLevel;
+    x = above ? x : floorLevel;
+    std::memcpy (level, &x, sizeof (x));
+    const auto db = 6.020599913279624 * log2Of (x);
+    const auto result = above & (db > floorDb) ? db : floorDb;
+    std::memcpy (levelDb, &result, sizeof (result));
 }
 } // namespace
 
@@ -157,14 +139,13 @@ void finishLevels (double* level, const double* loudest, double link, double* le
         for (int i = 0; i < n; ++i)
             level[i] = (1.0 - link) * level[i] + link * linkedShare * loudest[i];
 
-    // The dB value mostly in single precision, within about 1e-6 dB of the exact one: it feeds
-    // followers whose output need only be within 0.01 dB, and it costs a fraction of the double one.
+    // The dB value from a short series rather than the library's log10, within 3e-7 dB of it.
     auto i = 0;
-    for (; i + 8 <= n; i += 8)
+    for (; i + 4 <= n; i += 4)
         floorAndConvert (level + i, levelDb + i);
     if (i < n)
     {
-        std::array<double, 8> tailLevels {}, tailDb {};
+        std::array<double, 4> tailLevels {}, tailDb {};
         std::copy (level + i, level + n, tailLevels.begin());
         floorAndConvert (tailLevels.data(), tailDb.data());
         std::copy_n (tailLevels.begin(), n - i, level + i);

@@ -26,6 +26,8 @@ namespace
 using Vec = double __attribute__ ((vector_size (32)));
 using Mask = std::int64_t __attribute__ ((vector_size (32)));
 using Floats = float __attribute__ ((vector_size (16)));
+using Indices = std::int32_t __attribute__ ((vector_size (16)));
+using Unsigned = std::uint32_t __attribute__ ((vector_size (16)));
 
 // Everything below runs inside the one function compiled per instruction set, so it is inlined
 // there, apart from restep, which takes vectors by reference.
@@ -53,40 +55,46 @@ struct Cubic
 };
 
 // A grid point as one vector: value, slope, curvature, twist.
-TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, std::int64_t byteOffset) noexcept
+TESSIVAL_INLINE Vec pointAt (const AmplitudeStepTable& table, std::uint32_t byteOffset) noexcept
 {
     Vec v;
     std::memcpy (&v, reinterpret_cast<const char*> (table.pointData()) + byteOffset, sizeof (v));
     return v;
 }
 
+// Where on a table's grid a level falls is level * pointsPerDb + shift, rounded down; the shift
+// holds each lane's reference level and the half step that turns rounding down into rounding
+// to the nearest point.
+TESSIVAL_INLINE Vec gridShiftFor (Vec reference, Vec firstDb) noexcept
+{
+    return 0.5 - (reference + firstDb) * AmplitudeStepTable::pointsPerDb;
+}
+
 // Each lane's cubic for a sample: the grid point nearest to where its step will be, judged from
 // the lane's reference level. Points are loaded whole and transposed into lanes. This depends
 // on no earlier step, so the processor works it out while the previous step is still running.
-TESSIVAL_INLINE Cubic cubicFor (Vec levelDb, Vec reference, Vec firstDb,
+TESSIVAL_INLINE Cubic cubicFor (Vec levelDb, Vec gridShift, Vec firstDb,
                                  const std::array<const AmplitudeStepTable*, numLanes>& tables) noexcept
 {
     static_assert (sizeof (AmplitudeStepTable::Point) == 32);
-    // Adding 1.5 * 2^52 rounds to the nearest whole number and leaves it in the low bits.
-    constexpr double roundingShift = 6755399441055744.0;
-    const auto pointsPerDb = splat (AmplitudeStepTable::pointsPerDb);
-    const auto last = splat (AmplitudeStepTable::numPoints - 1.0);
-    auto position = (levelDb - reference - firstDb) * pointsPerDb;
-    position = position < 0.0 ? splat (0.0) : position;
-    position = position > last ? last : position;
-    const auto shifted = position + roundingShift;
-    const auto gridDb = firstDb + (shifted - roundingShift) * (1.0 / AmplitudeStepTable::pointsPerDb);
-    const auto offsets = ((Mask) shifted & 0xffffffff) << 5;
+    // Positions off the grid are held at its ends, where they show as strays. They stay within a
+    // few thousand, as levels stay within about -84..+820 dB.
+    constexpr auto lastPoint = AmplitudeStepTable::numPoints - 1;
+    auto index = __builtin_convertvector (levelDb * AmplitudeStepTable::pointsPerDb + gridShift, Indices);
+    index = index < 0 ? Indices {} : index;
+    index = index > lastPoint ? Indices {} + lastPoint : index;
+    const auto gridDb = firstDb + __builtin_convertvector (index, Vec) * (1.0 / AmplitudeStepTable::pointsPerDb);
+    const auto offsets = (Unsigned) index << 5;
 
     const auto p0 = pointAt (*tables[0], offsets[0]), p1 = pointAt (*tables[1], offsets[1]);
     const auto p2 = pointAt (*tables[2], offsets[2]), p3 = pointAt (*tables[3], offsets[3]);
     const auto t0 = __builtin_shufflevector (p0, p1, 0, 4, 2, 6), t1 = __builtin_shufflevector (p0, p1, 1, 5, 3, 7);
     const auto t2 = __builtin_shufflevector (p2, p3, 0, 4, 2, 6), t3 = __builtin_shufflevector (p2, p3, 1, 5, 3, 7);
 
-    const auto r = levelDb - gridDb;
-    return { r,
-             r + __builtin_shufflevector (t0, t2, 0, 1, 4, 5),
-             __builtin_shufflevector (t1, t3, 0, 1, 4, 5) - 1.0,
+    // The step lands at levelDb + H (u).
+    return { levelDb - gridDb,
+             levelDb + __builtin_shufflevector (t0, t2, 0, 1, 4, 5),
+             __builtin_shufflevector (t1, t3, 0, 1, 4, 5),
              __builtin_shufflevector (t0, t2, 2, 3, 6, 7),
              __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
 }
@@ -104,14 +112,14 @@ struct Run
 
 // A dB-domain step is next = level - coeff * (level - follower); an amplitude-domain one the cubic.
 template <Domain domain>
-TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec reference, Vec coeff, Vec firstDb,
+TESSIVAL_INLINE Vec stepFrom (Vec follower, Vec levelDb, Vec gridShift, Vec coeff, Vec firstDb,
                               const std::array<const AmplitudeStepTable*, numLanes>& tables, Vec& distance) noexcept
 {
     if constexpr (domain == Domain::decibels)
         return levelDb - coeff * (levelDb - follower);
     else
     {
-        const auto cubic = cubicFor (levelDb, reference, firstDb, tables);
+        const auto cubic = cubicFor (levelDb, gridShift, firstDb, tables);
         const auto x = cubic.r - follower;
         distance = (Vec) ((Mask) x & 0x7fffffffffffffff); // |x|
         return cubic.a + cubic.b * x + x * x * (cubic.c + cubic.d * x);
@@ -167,6 +175,7 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
     const auto w = run.release2Weight;
     Mask strayedAnywhere {};
     std::array<Vec, stretchLength + 1> steps; // each sample's result, and room for an odd length
+    auto upShift = gridShiftFor (reference, run.attackFirstDb), downShift = gridShiftFor (reference, run.releaseFirstDb);
 
     for (auto n = start; n < end; ++n)
     {
@@ -174,8 +183,8 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
         const Vec levelDb { level0, level0, level1, level1 };
         const Mask rises = levelDb > follower;
         Vec upDistance {}, downDistance {};
-        const auto upNext = stepFrom<rising> (follower, levelDb, reference, run.attack, run.attackFirstDb, run.attackTables, upDistance);
-        const auto downNext = stepFrom<falling> (follower, levelDb, reference, run.release, run.releaseFirstDb, run.releaseTables,
+        const auto upNext = stepFrom<rising> (follower, levelDb, upShift, run.attack, run.attackFirstDb, run.attackTables, upDistance);
+        const auto downNext = stepFrom<falling> (follower, levelDb, downShift, run.release, run.releaseFirstDb, run.releaseTables,
                                                  downDistance);
 
         auto next = rises ? upNext : downNext;
@@ -196,7 +205,11 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
         if constexpr (careful)
         {
             if (anyLane (strayed))
+            {
                 restep (run, n, follower, next, strayed, reference);
+                upShift = gridShiftFor (reference, run.attackFirstDb);
+                downShift = gridShiftFor (reference, run.releaseFirstDb);
+            }
         }
         else
             strayedAnywhere |= strayed;
