@@ -815,3 +815,33 @@ TEST (Detector, LevelsInDecibelsAgreeWithTheLibraryFromTheFloorToTheTopOfTheRang
         EXPECT_LT (worst, 1e-6) << length;
     }
 }
+
+TEST (Detector, MeanSquaresInGroupsOfFourFollowThePlainRecurrenceWhereverBlocksEnd)
+{
+    const auto coeff = std::exp (-1.0 / (0.01 * rate));
+    std::vector<double> v (1000);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = std::sin (0.05 * (double) i) * (i % 300 < 150 ? 1.0 : 1e-3);
+
+    std::vector<double> plain (v.size());
+    auto m = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        plain[i] = m = coeff * m + (1.0 - coeff) * v[i] * v[i];
+
+    std::vector<double> reference;
+    for (const auto blockSize : { 256, 1, 3, 5, 7, 255 })
+    {
+        std::vector<double> out (v.size());
+        detector::MeanSquare state;
+        for (int start = 0; start < (int) v.size(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, (int) v.size() - start);
+            detector::meanSquares (v.data() + start, coeff, start % 4, state, out.data() + start, n);
+        }
+        for (std::size_t i = 0; i < v.size(); ++i)
+            ASSERT_NEAR (out[i], plain[i], 1e-13 * plain[i]) << blockSize << " " << i;
+        if (reference.empty())
+            reference = out;
+        ASSERT_EQ (out, reference) << blockSize;
+    }
+}

@@ -70,6 +70,7 @@ constexpr float notInTable = -1.0f; // gains are never negative
 
 using Floats = float __attribute__ ((vector_size (32)));
 using Ints = std::int32_t __attribute__ ((vector_size (32)));
+using Unsigned = std::uint32_t __attribute__ ((vector_size (32)));
 using Doubles = double __attribute__ ((vector_size (32)));
 
 // The table part of gainFactor, eight levels at a time in vector registers (with AVX2 where
@@ -79,9 +80,10 @@ TESSIVAL_VECTOR_CLONES
 bool lookUpTable (const float* cellData, float start, float end, float stepsPerDb, const float* levelsDb, float* factors,
                   std::size_t count) noexcept
 {
-    auto cellAt = [cellData] (int index) {
+    // Indices as unsigned, which widen to addresses for free.
+    auto cellAt = [cellData] (std::uint32_t index) {
         double cell;
-        std::memcpy (&cell, cellData + 2 * index, sizeof (cell));
+        std::memcpy (&cell, cellData + 2 * (std::size_t) index, sizeof (cell));
         return cell;
     };
 
@@ -95,11 +97,14 @@ bool lookUpTable (const float* cellData, float start, float end, float stepsPerD
         const auto inside = (position >= 0.0f) & (position < end);
         const auto clamped = inside ? position : Floats {};
         const auto index = __builtin_convertvector (clamped, Ints);
-        const Doubles low { cellAt (index[0]), cellAt (index[1]), cellAt (index[2]), cellAt (index[3]) };
-        const Doubles high { cellAt (index[4]), cellAt (index[5]), cellAt (index[6]), cellAt (index[7]) };
+        const auto at = (Unsigned) index;
+        // Cells gathered in the order that lets starts and rises part without crossing the
+        // vector's halves.
+        const Doubles low { cellAt (at[0]), cellAt (at[1]), cellAt (at[4]), cellAt (at[5]) };
+        const Doubles high { cellAt (at[2]), cellAt (at[3]), cellAt (at[6]), cellAt (at[7]) };
         const auto lowCells = (Floats) low, highCells = (Floats) high;
-        const auto starts = __builtin_shufflevector (lowCells, highCells, 0, 2, 4, 6, 8, 10, 12, 14);
-        const auto rises = __builtin_shufflevector (lowCells, highCells, 1, 3, 5, 7, 9, 11, 13, 15);
+        const auto starts = __builtin_shufflevector (lowCells, highCells, 0, 2, 8, 10, 4, 6, 12, 14);
+        const auto rises = __builtin_shufflevector (lowCells, highCells, 1, 3, 9, 11, 5, 7, 13, 15);
         const auto answered = inside & (starts >= 0.0f);
         const auto gain = starts + rises * (clamped - __builtin_convertvector (index, Floats));
         const auto result = answered ? gain : Floats {} + notInTable;

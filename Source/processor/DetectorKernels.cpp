@@ -30,34 +30,104 @@ void addWeighted (const double* v, double weight, double* sum, int n) noexcept
         sum[i] += weight * v[i];
 }
 
-TESSIVAL_VECTOR_CLONES
-void meanSquares (const double* v0, const double* v1, double coeff, double& m0, double& m1, double* out0, double* out1,
-                  int n) noexcept
+namespace
 {
-    const auto share = 1.0 - coeff;
-    auto a = m0, b = m1;
-    for (int i = 0; i < n; ++i)
+using Doubles = double __attribute__ ((vector_size (32)));
+
+struct Decay
+{
+    double coeff, share, squared, fourth;
+    Doubles powers; // coeff^1..4
+};
+
+TESSIVAL_INLINE Decay decayFor (double coeff) noexcept
+{
+    const auto squared = coeff * coeff;
+    return { coeff, 1.0 - coeff, squared, squared * squared, Doubles { coeff, squared, squared * coeff, squared * squared } };
+}
+
+// Lane k of a group: (1 - c) times the sum over j <= k of c^(k - j) v_j^2, by two shifted adds.
+// No lane reads one above it, so lanes past the samples at hand may hold anything.
+TESSIVAL_INLINE Doubles groupSums (Doubles v, const Decay& d) noexcept
+{
+    auto sums = d.share * v * v;
+    sums += d.coeff * __builtin_shufflevector (sums, Doubles {}, 4, 0, 1, 2);
+    sums += d.squared * __builtin_shufflevector (sums, Doubles {}, 4, 5, 0, 1);
+    return sums;
+}
+
+// One signal's running mean square over a chunk; see MeanSquare.
+struct MeanSquareRun
+{
+    const double* v;
+    MeanSquare& state;
+    double* out;
+    double atGroupStart;
+};
+
+// A group that began before the chunk or ends after it: lanes [from, from + count) are the
+// chunk's samples at offset `at`, the ones before come from the state.
+TESSIVAL_INLINE void partialGroup (MeanSquareRun& r, const Decay& d, int at, int from, int count) noexcept
+{
+    std::array<double, 4> samples {};
+    std::copy_n (r.state.groupSamples.begin(), from, samples.begin());
+    std::copy_n (r.v + at, count, samples.begin() + from);
+    Doubles v;
+    std::memcpy (&v, samples.data(), sizeof (v));
+    const auto sums = groupSums (v, d);
+    const auto values = r.atGroupStart * d.powers + sums;
+    for (int k = 0; k < count; ++k)
+        r.out[at + k] = values[from + k];
+
+    r.state.groupSamples = {};
+    if (from + count == 4)
+        r.atGroupStart = d.fourth * r.atGroupStart + sums[3];
+    else
+        std::copy_n (samples.begin(), from + count, r.state.groupSamples.begin());
+}
+
+// The signals side by side, so that their chains overlap.
+template <std::size_t numSignals>
+TESSIVAL_INLINE void runMeanSquares (std::array<MeanSquareRun, numSignals> runs, double coeff, int phase, int n) noexcept
+{
+    const auto d = decayFor (coeff);
+    auto i = 0;
+    if (phase != 0)
     {
-        a = coeff * a + share * v0[i] * v0[i];
-        b = coeff * b + share * v1[i] * v1[i];
-        out0[i] = a;
-        out1[i] = b;
+        i = std::min (4 - phase, n);
+        for (auto& r : runs)
+            partialGroup (r, d, 0, phase, i);
     }
-    m0 = a;
-    m1 = b;
+    for (; i + 4 <= n; i += 4)
+        for (auto& r : runs)
+        {
+            Doubles v;
+            std::memcpy (&v, r.v + i, sizeof (v));
+            const auto sums = groupSums (v, d);
+            const auto values = r.atGroupStart * d.powers + sums;
+            std::memcpy (r.out + i, &values, sizeof (values));
+            r.atGroupStart = d.fourth * r.atGroupStart + sums[3];
+        }
+    if (i < n)
+        for (auto& r : runs)
+            partialGroup (r, d, i, 0, n - i);
+    for (auto& r : runs)
+        r.state.atGroupStart = r.atGroupStart;
+}
+} // namespace
+
+TESSIVAL_VECTOR_CLONES
+void meanSquares (const double* v0, const double* v1, double coeff, int phase, MeanSquare& m0, MeanSquare& m1, double* out0,
+                  double* out1, int n) noexcept
+{
+    runMeanSquares<2> ({ MeanSquareRun { v0, m0, out0, m0.atGroupStart }, MeanSquareRun { v1, m1, out1, m1.atGroupStart } },
+                       coeff, phase, n);
 }
 
 TESSIVAL_VECTOR_CLONES
-void meanSquares (const double* v, double coeff, double& m, double* out, int n) noexcept
+void meanSquares (const double* v, double coeff, int phase, MeanSquare& m, double* out, int n) noexcept
 {
-    const auto share = 1.0 - coeff;
-    auto a = m;
-    for (int i = 0; i < n; ++i)
-    {
-        a = coeff * a + share * v[i] * v[i];
-        out[i] = a;
-    }
-    m = a;
+    runMeanSquares<1> ({ MeanSquareRun { v, m, out, m.atGroupStart } }, coeff, phase, n);
 }
 
 TESSIVAL_VECTOR_CLONES
@@ -89,7 +159,6 @@ void raiseTo (const double* level, double* loudest, int n) noexcept
 
 namespace
 {
-using Doubles = double __attribute__ ((vector_size (32)));
 using Bits = std::int64_t __attribute__ ((vector_size (32)));
 using Unsigned = std::uint64_t __attribute__ ((vector_size (32)));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace tessival::detector
 {
 // The detector's per-sample arithmetic over a stretch of samples, each step in its own loop so
@@ -10,10 +12,23 @@ namespace tessival::detector
 void scale (const float* x, double gain, double* v, int n) noexcept;
 // sum += weight * v
 void addWeighted (const double* v, double weight, double* sum, int n) noexcept;
-// For each sample m = coeff * m + (1 - coeff) * v^2, written to out; two signals side by side.
-void meanSquares (const double* v0, const double* v1, double coeff, double& m0, double& m1, double* out0,
-                  double* out1, int n) noexcept;
-void meanSquares (const double* v, double coeff, double& m, double* out, int n) noexcept;
+// A running mean square m = coeff * m + (1 - coeff) * v^2, worked out four samples at a time
+// (which shortens the chain from one sample to the next) in groups counted from the start of
+// playback, so that no choice of block size changes its rounding. It holds the mean square
+// where the current group began and the group's samples so far.
+struct MeanSquare
+{
+    double atGroupStart = 0.0;
+    std::array<double, 3> groupSamples {};
+
+    bool operator== (const MeanSquare&) const = default;
+};
+
+// Each sample's mean square, written to out; `phase` is the first sample's place in its group of
+// four. Two signals side by side, or one.
+void meanSquares (const double* v0, const double* v1, double coeff, int phase, MeanSquare& m0, MeanSquare& m1,
+                  double* out0, double* out1, int n) noexcept;
+void meanSquares (const double* v, double coeff, int phase, MeanSquare& m, double* out, int n) noexcept;
 // level = (1 - rmsShare) |v| + rmsShare * sqrt (meanSquare + 1e-20); rmsShare 0 ignores meanSquare.
 void peakAndRms (const double* v, const double* meanSquare, double rmsShare, double* level, int n) noexcept;
 // loudest = max (loudest, level)

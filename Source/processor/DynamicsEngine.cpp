@@ -69,8 +69,9 @@ void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const 
     {
         rate.mainLowCut.assign ((std::size_t) numMainChannels, {});
         rate.sidechainLowCut.assign ((std::size_t) std::max (sidechainChannels, 1), {});
-        rate.channelRms.assign ((std::size_t) detectorChannels, 0.0);
-        rate.rmsB = rate.rmsA = rate.rmsMid = rate.rmsSide = 0.0;
+        rate.channelRms.assign ((std::size_t) detectorChannels, {});
+        rate.rmsB = rate.rmsA = {};
+        rate.rmsMid = rate.rmsSide = 0.0;
     }
 
     for (auto* pair : { &levels.symmetric[0], &levels.symmetric[1], &levels.positive[0], &levels.positive[1],
@@ -233,9 +234,12 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
     }
 
     const auto rmsShare = s.rmsActive ? s.rmsBlend : 0.0;
+    // Playback position within the mean squares' groups of four.
+    static_assert (FollowerBank::stretchLength % 4 == 0);
+    const auto phase = followerPhase % 4;
     std::array<double, chunkLength> meanSquareB, meanSquareA, loudest;
     if (s.rmsActive)
-        detector::meanSquares (b, a, s.rmsCoeff, rate.rmsB, rate.rmsA, meanSquareB.data(), meanSquareA.data(), n);
+        detector::meanSquares (b, a, s.rmsCoeff, phase, rate.rmsB, rate.rmsA, meanSquareB.data(), meanSquareA.data(), n);
     detector::peakAndRms (b, meanSquareB.data(), rmsShare, chunk.level[0].data(), n);
     detector::peakAndRms (a, meanSquareA.data(), rmsShare, chunk.level[1].data(), n);
 
@@ -259,7 +263,7 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
         for (int j = 0; j < numDetector; ++j)
         {
             if (s.rmsActive)
-                detector::meanSquares (samplesOf (j), s.rmsCoeff, rate.channelRms[(std::size_t) j], meanSquare.data(), n);
+                detector::meanSquares (samplesOf (j), s.rmsCoeff, phase, rate.channelRms[(std::size_t) j], meanSquare.data(), n);
             if (linked && counted[(std::size_t) j])
             {
                 detector::peakAndRms (samplesOf (j), meanSquare.data(), rmsShare, level.data(), n);

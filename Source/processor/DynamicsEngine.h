@@ -8,6 +8,7 @@
 #include "model/TransferCurve.h"
 #include "processor/AnalysisFeed.h"
 #include "processor/ChannelRouting.h"
+#include "processor/DetectorKernels.h"
 #include "processor/EnvelopeFollower.h"
 #include "processor/FollowerBank.h"
 #include "processor/GainComputer.h"
@@ -89,8 +90,9 @@ private:
     {
         std::vector<HighPassFilter> mainLowCut, sidechainLowCut;
         HighPassFilter midLowCut, sideLowCut;
-        std::vector<double> channelRms;
-        double rmsB = 0.0, rmsA = 0.0, rmsMid = 0.0, rmsSide = 0.0;
+        std::vector<detector::MeanSquare> channelRms;
+        detector::MeanSquare rmsB, rmsA;
+        double rmsMid = 0.0, rmsSide = 0.0;
     };
 
     static constexpr int chunkLength = 256;
