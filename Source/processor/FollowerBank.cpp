@@ -226,15 +226,19 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
     {
         const auto& a = steps[i];
         const auto& b = steps[i + 1];
-        const auto primaries = __builtin_shufflevector (a, b, 0, 2, 4, 6);
-        const auto secondaries = __builtin_shufflevector (a, b, 1, 3, 5, 7);
+        // Pair 0 at both samples, then pair 1: each half of the vector stays where it is.
+        const auto primaries = __builtin_shufflevector (a, b, 0, 4, 2, 6);
+        const auto secondaries = __builtin_shufflevector (a, b, 1, 5, 3, 7);
         const auto blended = __builtin_convertvector (keep * primaries + blend * secondaries, Floats);
-        block.blended[0][start + i] = blended[0];
-        block.blended[1][start + i] = blended[1];
         if (i + 1 < length)
         {
-            block.blended[0][start + i + 1] = blended[2];
-            block.blended[1][start + i + 1] = blended[3];
+            std::memcpy (block.blended[0] + start + i, &blended[0], 2 * sizeof (float));
+            std::memcpy (block.blended[1] + start + i, &blended[2], 2 * sizeof (float));
+        }
+        else
+        {
+            block.blended[0][start + i] = blended[0];
+            block.blended[1][start + i] = blended[2];
         }
     }
     return ! anyLane (strayedAnywhere);

@@ -24,7 +24,7 @@ void GainMatchMeter::prepare (double hostRate) noexcept
     for (std::size_t n = 0; n < decay.power.size(); ++n)
         decay.power[n] = std::pow (decay.coefficient, (double) n);
     for (std::size_t i = 0; i < decay.weight.size(); ++i)
-        decay.weight[i] = decay.power[(std::size_t) stretch - 1 - i];
+        decay.weight[i] = (float) decay.power[(std::size_t) stretch - 1 - i];
     holdSamples = (int) std::lround (5.0 * hostRate);
     peakDelta = 0.0f;
     energyDelta = 0.0f;
@@ -33,53 +33,60 @@ void GainMatchMeter::prepare (double hostRate) noexcept
 namespace
 {
 using Floats = float __attribute__ ((vector_size (32)));
-using Doubles = double __attribute__ ((vector_size (32)));
 using Bits = std::int32_t __attribute__ ((vector_size (32)));
 
 constexpr std::int32_t infinityBits = 0x7f800000;
+// Magnitudes up to 2^60 (+361 dBFS): their squares, summed eight to a lane, stay inside the
+// float range. Louder ones are held there.
+constexpr std::int32_t loudestBits = 0x5d800000;
 
 // Peak and weighted sum of squares of one channel's stretch. A broken sample must not blind the
-// meter for good, so it counts as silence. The peak is taken on the magnitudes' bit patterns,
-// which order like the values.
+// meter for good, so it counts as silence. Magnitudes are worked on as bit patterns, which order
+// like the values. A stretch's sum in single precision is good to about 1e-6 dB, far below what
+// the meter shows.
 struct StretchSums
 {
     double weightedSquares = 0.0;
     std::int32_t peakBits = 0;
 };
 
-TESSIVAL_VECTOR_CLONES
-StretchSums sumStretch (const float* x, int length, const double* weight) noexcept
+TESSIVAL_INLINE std::int32_t magnitudeBits (float x) noexcept
 {
-    Doubles sums {};
+    const auto bits = std::bit_cast<std::int32_t> (x) & 0x7fffffff;
+    return bits < infinityBits ? bits : 0;
+}
+
+TESSIVAL_VECTOR_CLONES
+StretchSums sumStretch (const float* x, int length, const float* weight) noexcept
+{
+    Floats sums {};
     Bits peaks {};
     int i = 0;
     for (; i + 8 <= length; i += 8)
     {
-        Floats v;
-        std::memcpy (&v, x + i, sizeof (v));
-        const auto bits = (Bits) v & 0x7fffffff;
-        const auto finite = bits < infinityBits;
-        peaks = peaks > bits ? peaks : (finite ? bits : peaks);
-        v = finite ? v : Floats {};
-        Doubles low, high, w0, w1;
-        low = __builtin_convertvector (__builtin_shufflevector (v, v, 0, 1, 2, 3), Doubles);
-        high = __builtin_convertvector (__builtin_shufflevector (v, v, 4, 5, 6, 7), Doubles);
-        std::memcpy (&w0, weight + i, sizeof (w0));
-        std::memcpy (&w1, weight + i + 4, sizeof (w1));
-        sums += w0 * low * low + w1 * high * high;
+        Bits bits;
+        std::memcpy (&bits, x + i, sizeof (bits));
+        bits &= 0x7fffffff;
+        bits = bits < infinityBits ? bits : Bits {};
+        peaks = peaks > bits ? peaks : bits;
+        const auto magnitude = (Floats) (bits < loudestBits ? bits : Bits {} + loudestBits);
+        Floats w;
+        std::memcpy (&w, weight + i, sizeof (w));
+        sums += w * magnitude * magnitude;
     }
 
-    StretchSums result { sums[0] + sums[1] + sums[2] + sums[3], 0 };
+    StretchSums result;
     for (int k = 0; k < 8; ++k)
+    {
+        result.weightedSquares += sums[k];
         result.peakBits = std::max (result.peakBits, peaks[k]);
+    }
     for (; i < length; ++i)
     {
-        const auto bits = std::bit_cast<std::int32_t> (x[i]) & 0x7fffffff;
-        if (bits < infinityBits)
-        {
-            result.peakBits = std::max (result.peakBits, bits);
-            result.weightedSquares += weight[i] * (double) x[i] * x[i];
-        }
+        const auto bits = magnitudeBits (x[i]);
+        const auto magnitude = (double) std::bit_cast<float> (std::min (bits, loudestBits));
+        result.peakBits = std::max (result.peakBits, bits);
+        result.weightedSquares += weight[i] * magnitude * magnitude;
     }
     return result;
 }

@@ -34,7 +34,7 @@ public:
     {
         double coefficient = 0.0;
         std::array<double, stretch + 1> power {};   // c^n
-        std::array<double, stretch> weight {};      // c^(stretch - 1 - i)
+        std::array<float, stretch> weight {};       // c^(stretch - 1 - i)
     };
 
 private:
