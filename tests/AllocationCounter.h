@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-// Counts heap allocations made through operator new on the calling thread while a
-// ScopedAllocationCount is alive. Linked into the test programs, it replaces the global
+// Counts heap allocations and releases made through operator new and delete on the calling
+// thread while a ScopedAllocationCount is alive. Linked into the test programs, it replaces the global
 // operator new for the whole process, plug-ins loaded into it included.
 namespace tessival::test
 {
@@ -14,8 +14,9 @@ public:
     ~ScopedAllocationCount();
 
     std::size_t allocations() const;
+    std::size_t releases() const;
 
 private:
-    std::size_t start;
+    std::size_t start, releaseStart;
 };
 } // namespace tessival::test

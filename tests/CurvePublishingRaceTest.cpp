@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "AllocationCounter.h"
 #include "model/CurveModel.h"
 
 using namespace tessival;
@@ -18,16 +19,22 @@ TEST (CurvePublishing, EvaluatingWhileAnotherThreadPublishesNeverRacesOrSeesAHal
     std::thread audio ([&] {
         while (! done.load())
         {
-            // One block: each slot loaded once, then evaluated sample by sample.
-            const CurvePtr curves[] { model.curve (mainCurve), model.curve (midCurve), model.curve (sideCurve) };
-            const auto compensation = model.gainCompensation();
-            float sum = 0.0f;
-            for (int i = 0; i < 256; ++i)
-                for (const auto& curve : curves)
-                    sum += curve->evaluate (-90.0f + 90.0f * (float) i / 255.0f);
+            // One block: each slot loaded once, then evaluated sample by sample. Curves replaced
+            // meanwhile are freed by the publishing thread, never by this one.
+            test::ScopedAllocationCount count;
+            {
+                const TransferCurve* const curves[] { model.curveOnAudioThread (mainCurve), model.curveOnAudioThread (midCurve),
+                                                      model.curveOnAudioThread (sideCurve) };
+                const auto compensation = model.gainCompensation();
+                float sum = 0.0f;
+                for (int i = 0; i < 256; ++i)
+                    for (const auto* curve : curves)
+                        sum += curve->evaluate (-90.0f + 90.0f * (float) i / 255.0f);
 
-            ASSERT_TRUE (std::isfinite (sum));
-            ASSERT_TRUE (std::isfinite (compensation) && compensation > 0.0f);
+                ASSERT_TRUE (std::isfinite (sum));
+                ASSERT_TRUE (std::isfinite (compensation) && compensation > 0.0f);
+            }
+            ASSERT_EQ (count.allocations() + count.releases(), 0u);
             blocksEvaluated.fetch_add (1);
         }
     });

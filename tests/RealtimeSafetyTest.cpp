@@ -1,4 +1,4 @@
-// The audio thread must never allocate in the steady state, whatever the layout and settings.
+// The audio thread must never allocate or free in the steady state, whatever the layout and settings.
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
@@ -46,7 +46,7 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAcrossLayoutsAndSettings)
                     buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
             ScopedAllocationCount count;
             h.processor.processBlock (buffer, midi);
-            return count.allocations();
+            return count.allocations() + count.releases();
         };
 
         processOneBlock(); // the first block reports latency to the host

@@ -10,15 +10,18 @@
 namespace tessival
 {
 /*  The three drawn curves of an instance and the gain compensation derived from them.
-    Message thread: everything that changes curves. Audio thread: curve(), gainCompensation().
+    Message thread: everything that changes curves. Audio thread: curveOnAudioThread(),
+    gainCompensation().
 */
 class CurveModel
 {
 public:
     CurveModel();
 
-    // Any thread: the published curve, held by the caller for as long as it needs it.
+    // Any thread but the audio thread: the published curve, held by the caller for as long as it needs it.
     CurvePtr curve (int index) const noexcept { return published.load (index); }
+    // The audio thread, once per block: the published curve, valid until its next call.
+    const TransferCurve* curveOnAudioThread (int index) noexcept { return published.loadOnAudioThread (index); }
 
     std::vector<CurveNode> getCurveNodes (int index) const;
     SegmentKinds getCurveSegmentKinds (int index) const;

@@ -18,10 +18,17 @@ enum CurveIndex
 
 using CurvePtr = std::shared_ptr<const TransferCurve>;
 
-/*  One published curve: a shared_ptr swapped and copied under a spin lock held for a pointer
-    copy only. (libstdc++ 12's std::atomic<shared_ptr> releases its internal lock with relaxed
-    ordering after a load, a real race with the next store; this does the same job correctly.)
-    The replaced curve is released outside the lock, so a writer never frees under it.
+/*  One published curve.
+
+    Readers other than the audio thread share ownership: a shared_ptr copied under a spin lock
+    held for a pointer copy only. (libstdc++ 12's std::atomic<shared_ptr> releases its internal
+    lock with relaxed ordering after a load, a real race with the next store.)
+
+    The audio thread takes neither that lock nor a reference: it announces the curve it is about
+    to use and checks that it is still the latest, and a writer frees a replaced curve only while
+    the audio thread does not announce it. The one replaced curve it may still be using is kept
+    until a later store finds it released. So the audio thread never waits for another thread
+    and never frees a curve.
 */
 class CurveSlot
 {
@@ -32,11 +39,21 @@ public:
         return curve;
     }
 
-    void store (CurvePtr next) noexcept
+    void store (CurvePtr next) noexcept;
+
+    // Audio thread only: the latest curve, valid until its next call.
+    const TransferCurve* loadOnAudioThread() noexcept
     {
+        auto* latestCurve = latest.load();
+        if (latestCurve == announced.load (std::memory_order_relaxed))
+            return latestCurve; // announced before, so never freed since
+        for (;;)
         {
-            Guard guard (busy);
-            curve.swap (next);
+            announced.store (latestCurve);
+            auto* const check = latest.load();
+            if (check == latestCurve)
+                return latestCurve;
+            latestCurve = check;
         }
     }
 
@@ -56,10 +73,12 @@ private:
 
     mutable std::atomic_flag busy;
     CurvePtr curve;
+    CurvePtr retired; // replaced, and announced by the audio thread when it was replaced
+    std::atomic<const TransferCurve*> latest { nullptr }, announced { nullptr };
 };
 
 /*  The three curves the audio thread evaluates. The message thread publishes fully built,
-    immutable curves; the audio thread loads each slot once per block and keeps its copy for
+    immutable curves; the audio thread loads each slot once per block and uses that curve for
     the block, so a curve published mid-block takes effect at the next one.
 */
 class PublishedCurves
@@ -67,8 +86,10 @@ class PublishedCurves
 public:
     PublishedCurves(); // three default curves
 
-    // Any thread.
+    // Any thread but the audio thread.
     CurvePtr load (int index) const noexcept { return slots[(std::size_t) index].load(); }
+    // The audio thread, once per block: see CurveSlot.
+    const TransferCurve* loadOnAudioThread (int index) noexcept { return slots[(std::size_t) index].loadOnAudioThread(); }
 
     // Message thread.
     void publish (int index, CurvePtr curve) noexcept { slots[(std::size_t) index].store (std::move (curve)); }

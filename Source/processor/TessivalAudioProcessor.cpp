@@ -111,7 +111,7 @@ void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels
     silentSidechain.setSize (1, maxBlockSize);
 }
 
-StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves)[numCurves], int rateIndex,
+StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex,
                                                          bool bypassed) const noexcept
 {
     StageSettings s;
@@ -141,9 +141,9 @@ StageSettings TessivalAudioProcessor::readStageSettings (const CurvePtr (&curves
 
     const auto mask = curveEnableMask.load (std::memory_order_relaxed);
     auto drawn = [&curves] (int index) { return curves[index] != nullptr && curves[index]->numNodes() >= 3; };
-    s.stereoCurve = (mask & 1) != 0 ? curves[mainCurve].get() : nullptr;
-    s.midCurve = (mask & 2) != 0 && drawn (midCurve) ? curves[midCurve].get() : nullptr;
-    s.sideCurve = (mask & 4) != 0 && drawn (sideCurve) ? curves[sideCurve].get() : nullptr;
+    s.stereoCurve = (mask & 1) != 0 ? curves[mainCurve] : nullptr;
+    s.midCurve = (mask & 2) != 0 && drawn (midCurve) ? curves[midCurve] : nullptr;
+    s.sideCurve = (mask & 4) != 0 && drawn (sideCurve) ? curves[sideCurve] : nullptr;
     s.soloMode = juce::jlimit (0, 2, soloMode.load (std::memory_order_relaxed));
 
     s.wet = valueOf (raw.mix) / 100.0f;
@@ -182,8 +182,9 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     copyInputToOutput (mainInput, mainOutput);
 
-    // The block keeps its own references: a curve published meanwhile applies from the next block.
-    const CurvePtr curves[numCurves] { curveModel.curve (mainCurve), curveModel.curve (midCurve), curveModel.curve (sideCurve) };
+    // The block keeps these curves: one published meanwhile applies from the next block.
+    const TransferCurve* const curves[numCurves] { curveModel.curveOnAudioThread (mainCurve), curveModel.curveOnAudioThread (midCurve),
+                                                   curveModel.curveOnAudioThread (sideCurve) };
     const auto settings = readStageSettings (curves, activeRateIndex(), bypassed);
     analysis.beginBlock (numSamples, hostRate.load(), rateFactor (settings.rateIndex), bypassed, settings.midSideStageRuns());
 

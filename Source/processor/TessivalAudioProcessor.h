@@ -113,7 +113,7 @@ private:
     void reportLatencyIfDirty();
     void growForBlock (int numSamples, int numOutputChannels);
     int activeRateIndex() const noexcept;
-    StageSettings readStageSettings (const CurvePtr (&curves)[numCurves], int rateIndex, bool bypassed) const noexcept;
+    StageSettings readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex, bool bypassed) const noexcept;
     void runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
                         const StageSettings& settings) noexcept;
     void runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
