@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "processor/FastMath.h"
 #include "VectorClones.h"
 
 TESSIVAL_VECTORS_STAY_INLINE
@@ -12,7 +13,8 @@ namespace tessival
 {
 namespace
 {
-double decibelsOf (double v) noexcept { return std::max (20.0 * std::log10 (std::max (v, 1e-9)), -180.0); }
+// How many dB a is above b, both held at -180 dB or above: one logarithm per block and pair.
+double decibelsAbove (double a, double b) noexcept { return 20.0 * fastmath::log10 (std::max (a, 1e-9) / std::max (b, 1e-9)); }
 const double silentRms = std::pow (10.0, -4.2); // -84 dB
 } // namespace
 
@@ -154,9 +156,9 @@ void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int 
     in.hold (holdSamples, numSamples);
     out.hold (holdSamples, numSamples);
 
-    const auto peakDifference = decibelsOf (out.peakHold) - decibelsOf (in.peakHold);
+    const auto peakDifference = decibelsAbove (out.peakHold, in.peakHold);
     const auto bothSilent = in.rms < silentRms && out.rms < silentRms;
-    const auto energyDifference = bothSilent ? 0.0 : decibelsOf (out.rms) - decibelsOf (in.rms);
+    const auto energyDifference = bothSilent ? 0.0 : decibelsAbove (out.rms, in.rms);
     peakDelta = (float) std::clamp (peakDifference, -48.0, 48.0);
     energyDelta = (float) std::clamp (energyDifference, -48.0, 48.0);
 }
