@@ -20,10 +20,10 @@
 
 // Inside a clone, 256-bit vector types may only be passed by value to functions inlined into it
 // (TESSIVAL_INLINE): an out-of-line function built for the baseline expects them in memory. GCC
-// notes the calling convention of every such signature all the same; files whose vectors stay
-// within inlined helpers silence that note with TESSIVAL_VECTORS_STAY_INLINE.
+// and clang note the calling convention of every such signature and call all the same; files
+// whose vectors stay within inlined helpers silence that note with TESSIVAL_VECTORS_STAY_INLINE.
 #define TESSIVAL_INLINE [[gnu::always_inline]] inline
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__)
     #define TESSIVAL_VECTORS_STAY_INLINE _Pragma ("GCC diagnostic ignored \"-Wpsabi\"")
 #else
     #define TESSIVAL_VECTORS_STAY_INLINE

@@ -195,7 +195,7 @@ TESSIVAL_INLINE void floorAndConvert (double* level, double* levelDb) noexcept
     x = above ? x : floorLevel;
     std::memcpy (level, &x, sizeof (x));
     const auto db = 6.020599913279624 * log2Of (x);
-    const auto result = above & (db > floorDb) ? db : floorDb;
+    const auto result = (above & (db > floorDb)) ? db : floorDb;
     std::memcpy (levelDb, &result, sizeof (result));
 }
 } // namespace

@@ -230,15 +230,17 @@ TESSIVAL_INLINE bool stepStretch (const Run& run, std::size_t start, std::size_t
         const auto primaries = __builtin_shufflevector (a, b, 0, 4, 2, 6);
         const auto secondaries = __builtin_shufflevector (a, b, 1, 5, 3, 7);
         const auto blended = __builtin_convertvector (keep * primaries + blend * secondaries, Floats);
+        std::array<float, 4> values;
+        std::memcpy (values.data(), &blended, sizeof (values));
         if (i + 1 < length)
         {
-            std::memcpy (block.blended[0] + start + i, &blended[0], 2 * sizeof (float));
-            std::memcpy (block.blended[1] + start + i, &blended[2], 2 * sizeof (float));
+            std::memcpy (block.blended[0] + start + i, values.data(), 2 * sizeof (float));
+            std::memcpy (block.blended[1] + start + i, values.data() + 2, 2 * sizeof (float));
         }
         else
         {
-            block.blended[0][start + i] = blended[0];
-            block.blended[1][start + i] = blended[2];
+            block.blended[0][start + i] = values[0];
+            block.blended[1][start + i] = values[2];
         }
     }
     return ! anyLane (strayedAnywhere);

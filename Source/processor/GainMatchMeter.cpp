@@ -94,7 +94,7 @@ StretchSums sumStretch (const float* x, int length, const float* weight) noexcep
 }
 } // namespace
 
-void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int numSamples, const Decay& decay) noexcept
+void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int numSamples, const Decay& oneSecond) noexcept
 {
     const auto channels = buffer.getNumChannels();
     const float* const* samples = buffer.getArrayOfReadPointers();
@@ -104,7 +104,7 @@ void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int 
     {
         const auto length = std::min (stretch, numSamples - start);
         // The last `length` weights: the stretch's final sample decays not at all.
-        const auto* weight = decay.weight.data() + (stretch - length);
+        const auto* weight = oneSecond.weight.data() + (stretch - length);
         auto weighted = 0.0;
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -112,7 +112,7 @@ void GainMatchMeter::Side::measure (const juce::AudioBuffer<float>& buffer, int 
             weighted += sums.weightedSquares;
             peakBits = std::max (peakBits, sums.peakBits);
         }
-        energy = decay.power[(std::size_t) length] * energy + (1.0 - decay.coefficient) * (weighted / channels);
+        energy = oneSecond.power[(std::size_t) length] * energy + (1.0 - oneSecond.coefficient) * (weighted / channels);
     }
     peak = std::bit_cast<float> (peakBits);
     rms = std::sqrt (energy + 1e-20);

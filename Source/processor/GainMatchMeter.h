@@ -45,7 +45,7 @@ private:
         int holdCountdown = 0;
         double rms = 0.0;
 
-        void measure (const juce::AudioBuffer<float>& buffer, int numSamples, const Decay& decay) noexcept;
+        void measure (const juce::AudioBuffer<float>& buffer, int numSamples, const Decay& oneSecond) noexcept;
         void hold (int holdSamples, int numSamples) noexcept;
     };
 
