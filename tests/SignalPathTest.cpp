@@ -412,6 +412,34 @@ TEST (MidSide, ATwoNodeMidCurveIsIgnoredHoweverSteep)
     EXPECT_LT (squeezed.getRMSLevel (0, 0, 4800), output.getRMSLevel (0, 0, 4800) * 0.9f);
 }
 
+TEST (MidSide, MidAndSideCurvesShapeTheMidAndSideOfTheSignalSampleBySample)
+{
+    const auto& midCase = curveCases[0];
+    const auto& sideCase = curveCases[3];
+    ProcessorHarness h;
+    h.instantPeakDetector();
+    ASSERT_TRUE (h.processor.setCurve (midCurve, midCase.nodes, midCase.kinds, false));
+    ASSERT_TRUE (h.processor.setCurve (sideCurve, sideCase.nodes, sideCase.kinds, false));
+    h.prepare (rate);
+
+    // Mid at -6 dB peak, side at -36 dB on another frequency; the stereo curve leaves both alone.
+    const auto mid = [] (int i) { return sine (0.5f, 440.0, rate, i); };
+    const auto side = [] (int i) { return sine (0.0158f, 97.0, rate, i); };
+    const auto input = makeSignal (2, 4800, [&] (int ch, int i) { return ch == 0 ? mid (i) + side (i) : mid (i) - side (i); });
+    const auto output = h.run (input, 100);
+
+    const auto midShape = TransferCurve (midCase.nodes, midCase.kinds);
+    const auto sideShape = TransferCurve (sideCase.nodes, sideCase.kinds);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto m = (double) (input.getSample (0, i) + input.getSample (1, i)) * 0.5;
+        const auto s = (double) (input.getSample (0, i) - input.getSample (1, i)) * 0.5;
+        const auto shapedMid = m * staticGain (midShape, std::abs (m)), shapedSide = s * staticGain (sideShape, std::abs (s));
+        expectNear (output.getSample (0, i), shapedMid + shapedSide, "left, sample " + std::to_string (i));
+        expectNear (output.getSample (1, i), shapedMid - shapedSide, "right, sample " + std::to_string (i));
+    }
+}
+
 TEST (MidSide, SoloModesSelectMidOrSideAndSideSoloSilencesCentres)
 {
     for (int solo : { 1, 2 })

@@ -10,28 +10,6 @@ namespace
 {
 constexpr double unpairedWeight = 0.707;
 
-// The running mean square of a detector signal, kept only while the RMS blend is active.
-inline void updateMeanSquare (double v, double& meanSquare, const StageSettings& s) noexcept
-{
-    if (s.rmsActive)
-        meanSquare = s.rmsCoeff * meanSquare + (1.0 - s.rmsCoeff) * v * v;
-}
-
-// Peak/RMS blend of one detector value with its (already updated) mean square.
-inline double blendedPeakAndRms (double v, double meanSquare, const StageSettings& s) noexcept
-{
-    if (! s.rmsActive)
-        return std::abs (v);
-
-    return (1.0 - s.rmsBlend) * std::abs (v) + s.rmsBlend * std::sqrt (meanSquare + 1e-20);
-}
-
-inline double detectorLevel (double v, double& meanSquare, const StageSettings& s) noexcept
-{
-    updateMeanSquare (v, meanSquare, s);
-    return blendedPeakAndRms (v, meanSquare, s);
-}
-
 // Detection treats a non-finite sample as silence, so the next finite block finds clean state.
 inline double finiteOrSilence (double v) noexcept { return std::isfinite (v) ? v : 0.0; }
 
@@ -70,16 +48,16 @@ void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const 
         rate.mainLowCut.assign ((std::size_t) numMainChannels, {});
         rate.sidechainLowCut.assign ((std::size_t) std::max (sidechainChannels, 1), {});
         rate.channelRms.assign ((std::size_t) detectorChannels, {});
-        rate.rmsB = rate.rmsA = {};
-        rate.rmsMid = rate.rmsSide = 0.0;
+        rate.rmsB = rate.rmsA = rate.rmsMid = rate.rmsSide = {};
     }
 
     for (auto* pair : { &levels.symmetric[0], &levels.symmetric[1], &levels.positive[0], &levels.positive[1],
                         &levels.negative[0], &levels.negative[1], &levels.mid, &levels.side })
         pair->setToFloor();
-    followerPhase = 0;
+    followerPhase = midSidePhase = 0;
     for (auto& reference : followerReferences)
         reference.fill (detectorFloorDb);
+    midSideReferences.fill (detectorFloorDb);
     for (auto& pair : mirroredSide0)
         pair.setToFloor();
 
@@ -233,18 +211,12 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
         }
     }
 
-    const auto rmsShare = s.rmsActive ? s.rmsBlend : 0.0;
-    // Playback position within the mean squares' groups of four.
-    static_assert (FollowerBank::stretchLength % 4 == 0);
     const auto phase = followerPhase % 4;
-    std::array<double, chunkLength> meanSquareB, meanSquareA, loudest;
-    if (s.rmsActive)
-        detector::meanSquares (b, a, s.rmsCoeff, phase, rate.rmsB, rate.rmsA, meanSquareB.data(), meanSquareA.data(), n);
-    detector::peakAndRms (b, meanSquareB.data(), rmsShare, chunk.level[0].data(), n);
-    detector::peakAndRms (a, meanSquareA.data(), rmsShare, chunk.level[1].data(), n);
+    peakAndRmsOfSides (chunk, s, phase, rate.rmsB, rate.rmsA);
 
     // The loudest channel only matters when linked; the channels' mean squares run regardless.
     const auto linked = s.link > 0.0;
+    std::array<double, chunkLength> loudest;
     if (linked)
         std::fill_n (loudest.begin(), n, 0.0);
     if (sidesAreChannels)
@@ -259,6 +231,7 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
     }
     else
     {
+        const auto rmsShare = s.rmsActive ? s.rmsBlend : 0.0;
         std::array<double, chunkLength> meanSquare, level;
         for (int j = 0; j < numDetector; ++j)
         {
@@ -276,23 +249,46 @@ void DynamicsEngine::detect (const float* const* in, int numDetector, const Stag
         detector::finishLevels (chunk.level[side].data(), linked ? loudest.data() : nullptr, s.link, chunk.levelDb[side].data(), n);
 }
 
+void DynamicsEngine::peakAndRmsOfSides (StereoChunk& chunk, const StageSettings& s, int phase, detector::MeanSquare& rms0,
+                                        detector::MeanSquare& rms1) noexcept
+{
+    // `phase` is the playback position within the mean squares' groups of four.
+    static_assert (FollowerBank::stretchLength % 4 == 0);
+    const auto n = chunk.length;
+    const auto rmsShare = s.rmsActive ? s.rmsBlend : 0.0;
+    std::array<double, chunkLength> meanSquare0, meanSquare1;
+    if (s.rmsActive)
+        detector::meanSquares (chunk.signal[0].data(), chunk.signal[1].data(), s.rmsCoeff, phase, rms0, rms1, meanSquare0.data(),
+                               meanSquare1.data(), n);
+    detector::peakAndRms (chunk.signal[0].data(), meanSquare0.data(), rmsShare, chunk.level[0].data(), n);
+    detector::peakAndRms (chunk.signal[1].data(), meanSquare1.data(), rmsShare, chunk.level[1].data(), n);
+}
+
+void DynamicsEngine::runFollowerBank (std::array<FollowerPair*, 2> followerPairs, std::size_t secondSide, FollowerBank::Gate gate,
+                                      int phase, std::array<double, 4>& references, StereoChunk& chunk, std::size_t firstTrack,
+                                      const StageSettings& s) noexcept
+{
+    FollowerBank::Block block { followerPairs,
+                                { { { chunk.level[0].data(), chunk.levelDb[0].data() },
+                                    { chunk.level[secondSide].data(), chunk.levelDb[secondSide].data() } } },
+                                { chunk.signal[0].data(), chunk.signal[secondSide].data() },
+                                chunk.length,
+                                phase,
+                                &references,
+                                gate,
+                                { chunk.blended[firstTrack].data(), chunk.blended[firstTrack + 1].data() } };
+    FollowerBank::process (block, s.timing, stepTables, s.release2Weight);
+}
+
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
 {
     // With one output channel side 1 is never followed: its lanes mirror side 0 on a pair of
     // their own, which keeps them as cheap to step as side 0 and is never reported.
     const auto secondSide = bothSides ? 1u : 0u;
-    auto run = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, int firstTrack) {
+    auto run = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, std::size_t firstTrack) {
         const auto bank = (std::size_t) gate;
-        FollowerBank::Block block { { &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] },
-                                    { { { chunk.level[0].data(), chunk.levelDb[0].data() },
-                                        { chunk.level[secondSide].data(), chunk.levelDb[secondSide].data() } } },
-                                    { chunk.signal[0].data(), chunk.signal[secondSide].data() },
-                                    chunk.length,
-                                    followerPhase,
-                                    &followerReferences[bank],
-                                    gate,
-                                    { chunk.blended[(std::size_t) firstTrack].data(), chunk.blended[(std::size_t) firstTrack + 1].data() } };
-        FollowerBank::process (block, s.timing, stepTables, s.release2Weight);
+        runFollowerBank ({ &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] }, secondSide, gate, followerPhase,
+                         followerReferences[bank], chunk, firstTrack, s);
     };
 
     if (! s.asymmetric)
@@ -303,6 +299,14 @@ void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSett
         run (levels.negative, FollowerBank::Gate::nonPositive, negativeTrack);
     }
     followerPhase = (followerPhase + chunk.length) % FollowerBank::stretchLength;
+}
+
+void DynamicsEngine::gainsThrough (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept
+{
+    if (curve == nullptr)
+        std::fill_n (gains, length, 1.0f);
+    else
+        curve->gainFactors (levelsDb, gains, length);
 }
 
 void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
@@ -316,10 +320,8 @@ void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const Sta
             std::copy_n (chunk.blended[track - 1].begin(), length, chunk.blended[track].begin());
             std::copy_n (chunk.gain[track - 1].begin(), length, chunk.gain[track].begin());
         }
-        else if (s.stereoCurve == nullptr)
-            std::fill_n (chunk.gain[track].begin(), length, 1.0f);
         else
-            s.stereoCurve->gainFactors (chunk.blended[track].data(), chunk.gain[track].data(), length);
+            gainsThrough (s.stereoCurve, chunk.blended[track].data(), chunk.gain[track].data(), length);
     }
 }
 
@@ -423,20 +425,15 @@ void DynamicsEngine::growMidSideGains (int numSamples)
     }
 }
 
-void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
-                                          int numSamples, const StageSettings& s, AnalysisFeed& feed) noexcept
+void DynamicsEngine::detectMidSide (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
+                                    StereoChunk& chunk) noexcept
 {
-    const auto [numDetector, numChannels] = channelsToProcess (detector, main);
-    if (numDetector <= 0 || numChannels <= 0)
-        return;
-
-    growMidSideGains (numSamples);
-    prepareDetectorWeights (numDetector, s);
-    auto& rate = rates[(std::size_t) s.rateIndex];
-    const float* const* in = detector.getArrayOfReadPointers();
-
-    for (int i = 0; i < numSamples; ++i)
+    const auto n = chunk.length;
+    auto* mid = chunk.signal[0].data();
+    auto* side = chunk.signal[1].data();
+    for (int k = 0; k < n; ++k)
     {
+        const auto i = chunk.start + k;
         double left = 0.0, right = 0.0;
         for (int j = 0; j < numDetector; ++j)
         {
@@ -447,29 +444,64 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
         left = finiteOrSilence (left);
         right = finiteOrSilence (right);
 
-        auto mid = (left + right) * 0.5;
-        auto side = s.midToSide ? mid : (left - right) * 0.5;
+        mid[k] = (left + right) * 0.5;
+        side[k] = s.midToSide ? mid[k] : (left - right) * 0.5;
         if (s.lowCutOn)
         {
-            mid = rate.midLowCut.process (mid);
-            side = rate.sideLowCut.process (side);
+            mid[k] = rate.midLowCut.process (mid[k]);
+            side[k] = rate.sideLowCut.process (side[k]);
         }
+    }
 
-        const auto midLevel = std::max (detectorFloorLinear, detectorLevel (mid, rate.rmsMid, s));
-        const auto sideLevel = std::max (detectorFloorLinear, detectorLevel (side, rate.rmsSide, s));
-        levels.mid.update (midLevel, levelToDb (midLevel), s.timing);
-        levels.side.update (sideLevel, levelToDb (sideLevel), s.timing);
+    peakAndRmsOfSides (chunk, s, midSidePhase % 4, rate.rmsMid, rate.rmsSide);
+    for (std::size_t track = 0; track < 2; ++track)
+        detector::finishLevels (chunk.level[track].data(), nullptr, 0.0, chunk.levelDb[track].data(), n);
+}
 
-        const auto midGain = s.midCurve != nullptr ? curveGain (levels.mid, *s.midCurve, s.release2Weight) : Gain {};
-        const auto sideGain = s.sideCurve != nullptr ? curveGain (levels.side, *s.sideCurve, s.release2Weight) : Gain {};
-        midGains[(std::size_t) i] = midGain.factor;
-        sideGains[(std::size_t) i] = sideGain.factor;
-
-        while (feed.nextPendingSample() < i)
+void DynamicsEngine::takeMidSideFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& s) const noexcept
+{
+    // The stereo stage left frames pending at the samples it took them; they get this stage's values.
+    const auto end = chunk.start + chunk.length;
+    for (auto i = feed.nextPendingSample(); i < end; i = feed.nextPendingSample())
+    {
+        if (i < chunk.start)
+        {
             feed.pushNextPendingUnchanged();
-        if (feed.nextPendingSample() == i)
-            feed.completeNextPending (blendedLevel (levels.mid, s.release2Weight), blendedLevel (levels.side, s.release2Weight),
-                                      midGain.decibels(), sideGain.decibels(), s.bypassed);
+            continue;
+        }
+        const auto k = (std::size_t) (i - chunk.start);
+        const Gain mid { midGains[(std::size_t) i], chunk.blended[0][k], s.midCurve };
+        const Gain side { sideGains[(std::size_t) i], chunk.blended[1][k], s.sideCurve };
+        feed.completeNextPending (amplitudeOf (mid.level), amplitudeOf (side.level), mid.decibels(), side.decibels(), s.bypassed);
+    }
+}
+
+void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main,
+                                          int numSamples, const StageSettings& s, AnalysisFeed& feed) noexcept
+{
+    const auto [numDetector, numChannels] = channelsToProcess (detector, main);
+    if (numDetector <= 0 || numChannels <= 0)
+        return;
+
+    growMidSideGains (numSamples);
+    prepareDetectorWeights (numDetector, s);
+    stepTables.prepareFor (s.timing);
+    auto& rate = rates[(std::size_t) s.rateIndex];
+    const float* const* in = detector.getArrayOfReadPointers();
+
+    // The stereo stage is done with the chunk scratch: side 0 is mid here, side 1 side.
+    auto& chunk = stereoChunk;
+    for (chunk.start = 0; chunk.start < numSamples; chunk.start += chunkLength)
+    {
+        chunk.length = std::min (chunkLength, numSamples - chunk.start);
+        detectMidSide (in, numDetector, s, rate, chunk);
+        runFollowerBank ({ &levels.mid, &levels.side }, 1, FollowerBank::Gate::always, midSidePhase, midSideReferences, chunk, 0, s);
+        midSidePhase = (midSidePhase + chunk.length) % FollowerBank::stretchLength;
+
+        const auto at = (std::size_t) chunk.start, length = (std::size_t) chunk.length;
+        gainsThrough (s.midCurve, chunk.blended[0].data(), midGains.data() + at, length);
+        gainsThrough (s.sideCurve, chunk.blended[1].data(), sideGains.data() + at, length);
+        takeMidSideFrames (feed, chunk, s);
     }
     feed.flushPending();
     levels.mid.settle();

@@ -91,8 +91,7 @@ private:
         std::vector<HighPassFilter> mainLowCut, sidechainLowCut;
         HighPassFilter midLowCut, sideLowCut;
         std::vector<detector::MeanSquare> channelRms;
-        detector::MeanSquare rmsB, rmsA;
-        double rmsMid = 0.0, rmsSide = 0.0;
+        detector::MeanSquare rmsB, rmsA, rmsMid, rmsSide;
     };
 
     static constexpr int chunkLength = 256;
@@ -113,8 +112,21 @@ private:
     void detect (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
                  std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept;
     bool sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept;
+    // Peak/RMS blend of chunk.signal's two sides into chunk.level.
+    static void peakAndRmsOfSides (StereoChunk& chunk, const StageSettings& settings, int phase, detector::MeanSquare& rms0,
+                                   detector::MeanSquare& rms1) noexcept;
+    // Steps two follower pairs on the chunk's levels (side `secondSide` for the second pair) and
+    // writes their blended levels to tracks firstTrack and firstTrack + 1.
+    void runFollowerBank (std::array<FollowerPair*, 2> followerPairs, std::size_t secondSide, FollowerBank::Gate gate, int phase,
+                          std::array<double, 4>& references, StereoChunk& chunk, std::size_t firstTrack,
+                          const StageSettings& settings) noexcept;
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
+    // Gain factors for blended levels through a curve, or 1 without one.
+    static void gainsThrough (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept;
     static void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
+    void detectMidSide (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
+                        StereoChunk& chunk) noexcept;
+    void takeMidSideFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
     void applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk,
                            const StageSettings& settings) const noexcept;
     void takeStereoFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
@@ -142,8 +154,9 @@ private:
     // Scratch for the stereo stage, kept here rather than on the audio thread's stack: every pass
     // writes what the next one reads, so it is never cleared.
     StereoChunk stereoChunk;
-    int followerPhase = 0; // see FollowerBank::stretchLength
+    int followerPhase = 0, midSidePhase = 0; // see FollowerBank::stretchLength
     std::array<std::array<double, 4>, 3> followerReferences {}; // by FollowerBank::Gate
+    std::array<double, 4> midSideReferences {};
     std::array<FollowerPair, 3> mirroredSide0;                  // by FollowerBank::Gate, one output channel
     std::vector<float> midGains, sideGains;
 };

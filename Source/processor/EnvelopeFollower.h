@@ -92,18 +92,5 @@ struct FollowerPair
         primary.settle();
         secondary.settle();
     }
-
-    void update (double level, double levelDb, const FollowerTiming& t) noexcept
-    {
-        stepOne (primary, level, levelDb, t, t.release);
-        stepOne (secondary, level, levelDb, t, t.release2);
-    }
-
-private:
-    static void stepOne (EnvelopeFollower& f, double level, double levelDb, const FollowerTiming& t, double release) noexcept
-    {
-        const auto rises = levelDb > f.decibels;
-        f.step (level, levelDb, rises ? t.attack : release, rises ? t.attackInDb : t.releaseInDb);
-    }
 };
 } // namespace tessival
