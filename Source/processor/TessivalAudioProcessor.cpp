@@ -1,6 +1,7 @@
 #include "processor/TessivalAudioProcessor.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/FastMath.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SampleKernels.h"
 #include "ui/TessivalAudioProcessorEditor.h"
@@ -123,7 +124,8 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.lfeFeeds = isOn (raw.lfeToSC);
     s.midToSide = isOn (raw.midToSide);
     s.asymmetric = isOn (raw.asymMode);
-    s.detectorGain = juce::Decibels::decibelsToGain ((double) valueOf (raw.scTrim));
+    // Both ranges stay within +-48 dB, where the fast power of ten is exact to 1e-10.
+    s.detectorGain = fastmath::pow10 ((double) valueOf (raw.scTrim) / 20.0);
     s.lowCutOn = cached.lowCutHz.load (std::memory_order_relaxed) > 9.01f;
     s.link = valueOf (raw.chLink) / 100.0;
 
@@ -149,7 +151,7 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.wet = valueOf (raw.mix) / 100.0f;
     s.release2Weight = valueOf (raw.release2Mix) / 100.0f;
     s.gainCompensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
-    s.outputGain = juce::Decibels::decibelsToGain (valueOf (raw.outGain));
+    s.outputGain = (float) fastmath::pow10 ((double) valueOf (raw.outGain) / 20.0);
     const auto stereoStageIsLast = ! s.midSideStageRuns();
     s.stereoCompensation = stereoStageIsLast ? s.gainCompensation : 1.0f;
     s.stereoOutputGain = stereoStageIsLast ? s.outputGain : 1.0f;
