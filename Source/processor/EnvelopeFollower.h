@@ -41,10 +41,12 @@ struct EnvelopeFollower
     }
 
     // The amplitude of the dB value; the floor amplitude for anything at or below the floor.
-    void settle() noexcept
+    double amplitude() const noexcept
     {
-        linear = decibels <= detectorFloorAmplitudeDb ? detectorFloorLinear : fastmath::pow10 (decibels / 20.0);
+        return decibels <= detectorFloorAmplitudeDb ? detectorFloorLinear : fastmath::pow10 (decibels / 20.0);
     }
+
+    void settle() noexcept { linear = amplitude(); }
 
     // One step with the maths written out: a one-pole on the amplitude or in dB.
     void step (double level, double levelDb, double coeff, bool inDb) noexcept
@@ -60,8 +62,7 @@ struct EnvelopeFollower
         }
         else
         {
-            const auto amplitude = decibels <= detectorFloorAmplitudeDb ? detectorFloorLinear : fastmath::pow10 (decibels / 20.0);
-            const auto y = (1.0 - coeff) * level + coeff * amplitude;
+            const auto y = (1.0 - coeff) * level + coeff * amplitude();
             e = y <= detectorFloorLinear ? detectorFloorDb : 20.0 * fastmath::log10 (y);
         }
         decibels = e <= detectorFloorAmplitudeDb ? detectorFloorDb : e;
