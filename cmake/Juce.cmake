@@ -16,3 +16,7 @@ set(JUCE_DIR "${juce8ConfigDir}" CACHE PATH "JUCE's CMake package" FORCE)
 find_package(JUCE 8.0.6 EXACT CONFIG REQUIRED)
 set(TESSIVAL_JUCE_MODULES_DIR "${JUCE_MODULES_DIR}")
 message(STATUS "JUCE ${JUCE_VERSION} from ${TESSIVAL_JUCE_MODULES_DIR}")
+# A changed pin or framework patch must reach existing build folders too.
+file(GLOB tessivalJucePatches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_LIST_DIR}/fetch-juce8.sh" ${tessivalJucePatches})

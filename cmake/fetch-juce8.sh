@@ -2,7 +2,8 @@
 # Makes Debian trixie's JUCE 8.0.6 usable by CMake on bookworm without touching the system's
 # apt sources, apt state or installed packages: the two module-source packages are fetched with
 # a private apt configuration, checked against pinned hashes, unpacked under the given folder,
-# and their CMake package is patched to live there.
+# and their CMake package is patched to live there. The few fixes we need in the framework's
+# own code are unified diffs in cmake/juce-patches/, applied after unpacking.
 #
 # usage: cmake/fetch-juce8.sh <dir>        (e.g. build/_juce8)
 # The last line on stdout is the folder to pass as -DJUCE_DIR=...; progress goes to stderr.
@@ -11,7 +12,7 @@ set -euo pipefail
 readonly DEB_VERSION=8.0.6+ds-2
 readonly JUCE_VERSION=8.0.6
 readonly MULTIARCH=x86_64-linux-gnu
-readonly MIRROR=${JUCE8_MIRROR:-http://deb.debian.org/debian}   # the host bookworm's sources use
+readonly PATCHES_DIR=$(dirname -- "$(realpath -- "${BASH_SOURCE[0]}")")/juce-patches
 readonly KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg  # bookworm's copy carries trixie's keys
 
 # Pinned so that a replaced upload is noticed instead of silently used.
@@ -36,7 +37,7 @@ root=$dir/root
 cmake_dir=$root/usr/lib/$MULTIARCH/cmake/JUCE-$JUCE_VERSION
 stamp=$root/.complete
 # Any change to this script (pins or patches) invalidates an earlier unpack.
-stamp_text="$DEB_VERSION $(sha256sum < "${BASH_SOURCE[0]}" | cut -d' ' -f1)"
+stamp_text="$DEB_VERSION $(cat -- "${BASH_SOURCE[0]}" "$PATCHES_DIR"/*.patch | sha256sum | cut -d' ' -f1)"
 
 mkdir -p "$dir"
 exec 9> "$dir/.lock"
@@ -61,7 +62,23 @@ for i in "${!FILES[@]}"; do
     sha_ok "$debs/${FILES[i]}" "${SHA256S[i]}" || missing+=("$i")
 done
 
+# The Debian archive the system's own apt sources use for its release (or JUCE8_MIRROR): read
+# from apt's configuration, so no archive is named here.
+debian_mirror() {
+    if [[ -n ${JUCE8_MIRROR:-} ]]; then
+        printf '%s\n' "$JUCE8_MIRROR"
+        return
+    fi
+    local codename
+    codename=$(. /etc/os-release && printf '%s' "${VERSION_CODENAME:-}")
+    [[ -n $codename ]] || die "cannot tell the system's Debian release from /etc/os-release"
+    apt-get update --print-uris 2>/dev/null |
+        sed -n "s|^'\(.*\)/dists/$codename/InRelease'.*|\1|p" | head -n 1
+}
+
 if (( ${#missing[@]} )); then
+    MIRROR=$(debian_mirror)
+    [[ -n $MIRROR ]] || die "no Debian archive for this release in the system's apt sources (set JUCE8_MIRROR)"
     apt=$dir/apt
     mkdir -p "$apt"/{apt.conf.d,sources.list.d,preferences.d,trusted.gpg.d,lists/partial,cache/archives/partial,log}
     : > "$apt/status"
@@ -102,7 +119,7 @@ EOF
         offered=$(apt-cache madison "${PACKAGES[i]}" | awk -F' *[|] *' '{ print $2 }')
         grep -Fxq -- "$DEB_VERSION" <<< "$offered" ||
             die "trixie no longer offers ${PACKAGES[i]} $DEB_VERSION; it may still be on" \
-                "snapshot.debian.org (pool/main/j/juce/${FILES[i]}, SHA-256 ${SHA256S[i]})"
+                "Debian's snapshot archive (pool/main/j/juce/${FILES[i]}, SHA-256 ${SHA256S[i]})"
         want+=("${PACKAGES[i]}=$DEB_VERSION")
     done
 
@@ -162,6 +179,21 @@ for p in juce_audio_plugin_client/LV2/juce_LV2ManifestHelper.cpp \
          juce_audio_processors/format_types/LV2_SDK/lv2 \
          juce_audio_processors/format_types/VST3_SDK/pluginterfaces; do
     [[ -e $modules/$p ]] || die "unpacked modules lack $p"
+done
+
+# --- our fixes to the framework's code ----------------------------------------------------------
+# Each patch must apply exactly: a changed upstream file stops the build here instead of
+# silently shipping the framework without the fix. The files come with CRLF line ends, the
+# patches are kept with LF ones.
+for patch_file in "$PATCHES_DIR"/*.patch; do
+    while read -r target; do
+        [[ -f $modules/$target ]] || die "$(basename -- "$patch_file") patches $target, which the modules lack"
+        sed -i 's/\r$//' -- "$modules/$target"
+    done < <(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' -- "$patch_file")
+    patch --dry-run --batch --forward --silent -p1 -d "$modules" < "$patch_file" >&2 ||
+        die "$(basename -- "$patch_file") no longer applies to the unpacked framework"
+    patch --batch --forward --silent -p1 -d "$modules" < "$patch_file" >&2
+    say "applied $(basename -- "$patch_file")"
 done
 
 mv -- "$new" "$root"

@@ -50,11 +50,56 @@ HostedPlugin loadBuiltPlugin (PluginFormat format, double sampleRate, int blockS
     hosted.instance = pluginFormat->createInstanceFromDescription (*hosted.description, sampleRate, blockSize, error);
     if (hosted.instance == nullptr)
         ADD_FAILURE() << formatName (format) << ": " << error;
-    else if (format == PluginFormat::lv2)
-        // Real LV2 hosts connect every port; JUCE's LV2 host leaves the ports of a disabled
-        // bus unconnected, which no plug-in has to survive.
-        hosted.instance->enableAllBuses();
 
     return hosted;
+}
+
+juce::AudioProcessorParameter* findHostedParameter (juce::AudioPluginInstance& instance, PluginFormat format,
+                                                    const juce::String& id)
+{
+    // VST3 hosts know our IDs by their hash; JUCE's LV2 hosting by a URI ending in the ID.
+    for (auto* param : instance.getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+        {
+            const auto& hostId = withId->getParameterID();
+            if (format == PluginFormat::vst3 ? hostId == juce::String ((int) (id.hashCode() & 0x7fffffff))
+                                             : hostId.endsWith (juce::String (TESSIVAL_LV2_URI) + ":" + id))
+                return param;
+        }
+
+    return nullptr;
+}
+
+juce::MemoryBlock loadFixture (const juce::String& name)
+{
+    juce::MemoryBlock data;
+    EXPECT_TRUE (juce::File (TESSIVAL_SOURCE_DIR).getChildFile ("tests/fixtures").getChildFile (name).loadFileAsData (data))
+        << name.toStdString();
+    return data;
+}
+
+void setHostedState (juce::AudioPluginInstance& instance, PluginFormat format, const juce::MemoryBlock& productChunk)
+{
+    juce::MemoryBlock hostState;
+    if (format == PluginFormat::vst3)
+    {
+        // JUCE's VST3 hosting keeps the component's state as text in this document.
+        juce::XmlElement document ("VST3PluginState");
+        document.createNewChildElement ("IComponent")->addTextElement (productChunk.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (document, hostState);
+    }
+    else
+    {
+        // JUCE's LV2 hosting keeps a Turtle document; JUCE's LV2 client puts the whole chunk into
+        // one string literal of it, which is replaced here.
+        instance.getStateInformation (hostState);
+        auto turtle = hostState.toString();
+        const auto open = turtle.indexOfChar (turtle.indexOf ("StateString"), '"');
+        const auto close = turtle.indexOfChar (open + 1, '"');
+        ASSERT_TRUE (open > 0 && close > open) << "no state string in the host's document";
+        turtle = turtle.replaceSection (open + 1, close - open - 1, productChunk.toBase64Encoding());
+        hostState.replaceAll (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+    }
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
 }
 } // namespace tessival::test

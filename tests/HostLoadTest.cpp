@@ -63,31 +63,20 @@ TEST_P (HostLoad, ShowsTheParametersWithTheirIdsNamesRangesAndDefaults)
     const auto& params = plugin().getParameters();
     const auto& expected = expectedParameters();
 
-    // Both formats add the host's own bypass, since the processor names none: the VST3 wrapper
-    // after our parameters, LV2 hosting (the "enabled" port) before them.
-    ASSERT_EQ ((size_t) params.size(), expected.size() + 1);
-    EXPECT_EQ ((isVst3() ? params.getLast() : params.getFirst())->getName (100), "Bypass");
+    // VST3 hosts take our "bypass" as the bypass; LV2 adds its "enabled" port before ours.
+    ASSERT_EQ ((size_t) params.size(), expected.size() + (isVst3() ? 0 : 1));
 
     for (size_t index = 0; index < expected.size(); ++index)
     {
         const auto& e = expected[index];
         SCOPED_TRACE (e.id);
 
-        // VST3 keeps our host order and hashes our IDs; JUCE's LV2 hosting lists parameters by
-        // URI, each ending in our ID.
-        auto* param = isVst3() ? params[(int) index] : nullptr;
-        for (auto* candidate : params)
-            if (! isVst3())
-                if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (candidate))
-                    if (withId->getParameterID().endsWith (juce::String (TESSIVAL_LV2_URI) + ":" + e.id))
-                        param = candidate;
+        // VST3 keeps our host order; JUCE's LV2 hosting lists parameters by URI.
+        auto* param = findHostedParameter (plugin(), GetParam(), e.id);
         ASSERT_NE (param, nullptr);
-
         if (isVst3())
         {
-            auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
-            ASSERT_NE (withId, nullptr);
-            EXPECT_EQ (withId->getParameterID(), juce::String ((int) (juce::String (e.id).hashCode() & 0x7fffffff)));
+            EXPECT_EQ (param, params[(int) index]);
             EXPECT_NEAR (param->getDefaultValue(), e.defaultNormalised(), 1e-6f);
         }
 
@@ -156,7 +145,7 @@ TEST_P (HostLoad, StateSavedByOneInstanceRestoresParametersInAnother)
 
     // Every parameter away from its default: the far end of its range.
     for (auto* param : plugin().getParameters())
-        if (param->getName (100) != "Bypass")
+        if (param != plugin().getBypassParameter())
             param->setValueNotifyingHost (param->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
 
     // LV2 parameter changes travel to the plug-in with the next block.

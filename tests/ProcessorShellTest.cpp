@@ -40,7 +40,8 @@ TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "");
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"))
+        << "hosts' bypass buttons drive our own crossfade";
 }
 
 TEST (ProcessorShell, DeclaresInputSidechainAndOutputBuses)

@@ -26,6 +26,8 @@ public:
     void advance (int numSamples, bool bypassed) noexcept;
 
     float currentBypassMix() const noexcept { return bypassMix; }
+    // Settles the crossfade at its target at once.
+    void settle (bool bypassed) noexcept { bypassMix = bypassed ? 0.0f : 1.0f; }
 
 private:
     std::vector<HighPassFilter> highPasses;

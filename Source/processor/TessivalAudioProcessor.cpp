@@ -21,6 +21,8 @@ TessivalAudioProcessor::TessivalAudioProcessor()
             rawOf (id::scTrim),        rawOf (id::attackDomain),  rawOf (id::releaseDomain), rawOf (id::centerToSC),
             rawOf (id::lfeToSC),       rawOf (id::gainCompEnable), rawOf (id::bypass),    rawOf (id::scSource),
             rawOf (id::midToSide),     rawOf (id::asymMode) };
+    bypassParameter = parameters.getParameter (id::bypass);
+    jassert (bypassParameter != nullptr);
 
     for (auto* parameterId : ParamIds::listened)
         parameters.addParameterListener (parameterId, this);
@@ -80,6 +82,10 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     gainMatchMeter.prepare (newSampleRate);
     cached.lowCutDirty = false;
     dynamics.setLowCut (cached.lowCutHz.load());
+
+    // Hosts read the latency after preparing, before any block: one that starts bypassed must
+    // already see it.
+    reportLatencyIfDirty();
 }
 
 void TessivalAudioProcessor::releaseResources()
@@ -177,6 +183,8 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     silenceNonFinite (mainInput, numSamples);
     silenceNonFinite (sidechain, numSamples);
     const auto bypassed = isOn (raw.bypass);
+    if (bypassSettleRequested.exchange (false))
+        outputStage.settle (bypassed);
 
     growForBlock (numSamples, mainOutput.getNumChannels());
     const auto crossfade = outputStage.crossfadeNeeded (bypassed);
@@ -376,8 +384,10 @@ void TessivalAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TessivalAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (stateModel.setStateInformation (data, sizeInBytes))
-        history.clearUndoHistory(); // steps from before a host load would apply to another session
+    if (! stateModel.setStateInformation (data, sizeInBytes))
+        return;
+    history.clearUndoHistory(); // steps from before a host load would apply to another session
+    bypassSettleRequested = true;
 }
 } // namespace tessival
 

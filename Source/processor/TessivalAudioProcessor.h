@@ -64,6 +64,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Our own "bypass": a host's bypass button then runs the crossfade to the latency-aligned
+    // dry signal instead of the framework's undelayed pass-through, and no second one appears.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+
     juce::AudioProcessorValueTreeState parameters;
 
     // Curves (message thread; getters from any thread).
@@ -141,6 +145,7 @@ private:
 
     CachedParameters cached;
     RawValues raw;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
     TimeCoefficients timeCoefficients;
     std::atomic<double> hostRate { 44100.0 };
     DynamicsEngine dynamics;
@@ -161,6 +166,9 @@ private:
 
     int latencySamples = 0;
     std::atomic<bool> latencyDirty { true };
+    // A restored host state switches bypass without a crossfade, as preparing does: some hosts
+    // (JUCE's LV2 client among them) prepare the processor before they restore the state.
+    std::atomic<bool> bypassSettleRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessor)
 };
