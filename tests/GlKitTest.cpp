@@ -9,6 +9,7 @@
 #include "gl/GradientRenderer.h"
 #include "gl/ImageQuadRenderer.h"
 #include "gl/MaskedRoundedRectRenderer.h"
+#include "gl/MeterBarRenderer.h"
 #include "ui/GlSegmentedControl.h"
 
 // Last, so that its macros (None, Bool, Status...) cannot reach the headers above.
@@ -300,4 +301,42 @@ TEST_F (GlKit, SegmentedControlFillsTheSelectedSegmentAndTheDots)
             inked += labelled.rgbAt (x, y)[0] > 0xa0 ? 1 : 0;
     EXPECT_GT (inked, 10);
     EXPECT_TRUE (window->run ([&control] (juce::OpenGLContext&) { control.contextClosing(); }));
+}
+
+// The window is 160 x 80: a meter over all of it, laid out at that size, one bar per channel.
+TEST_F (GlKit, MeterBarsGrowFromTheMidlineByTheirShareOfTheRange)
+{
+    MeterInfo info;
+    info.stereo = true;
+    info.range = 12.0f;
+    info.values[stereoGain0] = -6.0f; // half way down
+    info.values[stereoGain1] = 30.0f; // beyond the range: a full bar up
+    meterGeometry::layOut (info, GlTestWindow::width, GlTestWindow::height);
+
+    Framebuffer frame;
+    ASSERT_TRUE (window->run (
+        [&] (juce::OpenGLContext& context)
+        {
+            MeterBarRenderer meter;
+            meter.create (context);
+            GlTestWindow::beginFrame();
+            meter.draw ({ 0, 0, GlTestWindow::width, GlTestWindow::height }, info, false, GlTestWindow::width,
+                        GlTestWindow::height);
+            frame = GlTestWindow::readBack();
+            meter.release();
+        }));
+
+    const auto barX = [&info] (int bar) { return info.bars[(std::size_t) bar].getCentreX(); };
+    const auto isRed = [&frame] (int x, int y) { const auto rgb = frame.rgbAt (x, y); return rgb[0] > rgb[2] + 60; };
+    // Left bar: from the midline (y 40) down to y 60, nothing above.
+    EXPECT_TRUE (isRed (barX (0), 50));
+    EXPECT_TRUE (isRed (barX (0), 58));
+    EXPECT_FALSE (isRed (barX (0), 63));
+    EXPECT_FALSE (isRed (barX (0), 35));
+    // Right bar: clamped to the full upper half.
+    EXPECT_TRUE (isRed (barX (1), 2));
+    EXPECT_FALSE (isRed (barX (1), 45));
+    // Mid and side at 0 dB: background only, its gradient from FF360B28 at the top to black.
+    EXPECT_TRUE (closeTo (frame.rgbAt (barX (2), 0), { 0x36, 0x0b, 0x28 }, 3));
+    EXPECT_TRUE (closeTo (frame.rgbAt (barX (2), 79), { 0, 0, 0 }, 3));
 }

@@ -96,6 +96,10 @@ TEST_P (Screenshots, WindowSizeBackgroundsAndPanelsMatchTheLayout)
     const auto curveLeft = std::max (0, w - EditorLayout::meterWidth - (h - EditorLayout::contentTop));
     expectColourNear (image, curveLeft + 4, EditorLayout::contentTop, juce::Colour (0xff000000), 3, "GL top");
     expectColourNear (image, curveLeft + 4, h - 1, juce::Colour (0xff360b28), 3, "GL bottom");
+    // The meter's own background runs the other way again, left of its bars.
+    expectColourNear (image, w - EditorLayout::meterWidth + 2, EditorLayout::contentTop, juce::Colour (0xff360b28), 3,
+                      "meter top");
+    expectColourNear (image, w - EditorLayout::meterWidth + 2, h - 1, juce::Colour (0xff000000), 3, "meter bottom");
 
     // Panels darken what lies behind them: a pixel just inside panel 0's top-left corner against
     // one just left of it.

@@ -1,6 +1,7 @@
 #include "gl/EditorRenderPass.h"
 
 #include "gl/GlHelpers.h"
+#include "gl/MeterLabels.h"
 #include "gl/UiSizeIcon.h"
 #include "ui/GlSegmentedControl.h"
 
@@ -11,6 +12,7 @@ using namespace juce::gl;
 void EditorRenderPass::contextCreated (juce::OpenGLContext& context)
 {
     background.create (context);
+    meterBars.create (context);
     meterLabels.create (context);
     meterLabels.setScale (1.0f);
     for (auto& kit : curveViewKits)
@@ -22,6 +24,7 @@ void EditorRenderPass::contextCreated (juce::OpenGLContext& context)
 void EditorRenderPass::contextClosing()
 {
     background.release();
+    meterBars.release();
     meterLabels.release();
     for (auto& kit : curveViewKits)
         kit.release();
@@ -56,6 +59,7 @@ juce::Rectangle<int> EditorRenderPass::toPhysical (juce::Rectangle<int> area, ju
 void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameState& state, AnalysisFeed& feed,
                                GlSegmentedControl& curveSelector)
 {
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     drainAnalysis (feed);
 
     const auto region = state.glRegion;
@@ -76,6 +80,12 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
 
     background.draw (backgroundTop, state.bypassed ? bypassedBackgroundBottom : backgroundBottom);
 
+    const auto meter = toPhysical (state.meter, region, scale);
+    meterBars.draw (meter, state.meterInfo, state.bypassed, viewportWidth, viewportHeight);
+    meterLabels.setViewport (viewportWidth, viewportHeight);
+    meterLabels.setScale (scale);
+    drawMeterLabels (meterLabels, meter, state.meterInfo, state.meterLabelBottomStrip);
+
     drawIcon (context, state, scale, viewportWidth, viewportHeight);
 
     if (! state.curveView.isEmpty())
@@ -94,8 +104,11 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
         }
     }
 
+    if (waitForGpu)
+        glFinish();
     errors.fetch_add (drainGlErrors());
     frames.fetch_add (1);
+    renderMs.store (renderMs.load() + juce::Time::getMillisecondCounterHiRes() - started);
 }
 
 void EditorRenderPass::drawIcon (juce::OpenGLContext& context, const EditorFrameState& state, float scale,

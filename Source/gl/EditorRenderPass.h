@@ -9,6 +9,7 @@
 #include "gl/GlTextDrawer.h"
 #include "gl/GradientRenderer.h"
 #include "gl/ImageQuadRenderer.h"
+#include "gl/MeterBarRenderer.h"
 #include "processor/AnalysisFeed.h"
 
 namespace tessival
@@ -20,6 +21,9 @@ struct EditorFrameState
 {
     juce::Rectangle<int> glRegion;
     juce::Rectangle<int> uiSizeButton;
+    juce::Rectangle<int> meter;
+    MeterInfo meterInfo; // in the meter's own coordinates
+    int meterLabelBottomStrip = 0;
     bool uiSizeButtonHovered = false;
     juce::Rectangle<int> curveView; // the visible curve view; empty when none is visible
     int visibleCurve = -1;
@@ -29,7 +33,7 @@ struct EditorFrameState
 };
 
 /*  The editor's drawing, one pass per display refresh on the GL render thread: background,
-    the UI-size icon and the curve-view frame with the curve selector. Every GL object lives
+    the gain-change meter, the UI-size icon and the curve-view frame with the curve selector. Every GL object lives
     between contextCreated and contextClosing. */
 class EditorRenderPass
 {
@@ -50,6 +54,10 @@ public:
     // Read by tests and tools from any thread.
     int framesRendered() const noexcept { return frames.load(); }
     int glErrors() const noexcept { return errors.load(); }
+    // Wall time spent in render, for benchmarks. With waitForGpu each frame also waits until the
+    // GL has drawn it (glFinish), so a software renderer's drawing counts too.
+    double renderMilliseconds() const noexcept { return renderMs.load(); }
+    void setWaitForGpu (bool shouldWait) noexcept { waitForGpu = shouldWait; }
 
 private:
     void drainAnalysis (AnalysisFeed&) noexcept;
@@ -58,6 +66,7 @@ private:
                                      float scale) const noexcept;
 
     GradientRenderer background;
+    MeterBarRenderer meterBars;
     GlTextDrawer meterLabels;
     std::array<GlShapeKit, 3> curveViewKits;
     ImageQuadRenderer images;
@@ -69,5 +78,7 @@ private:
     std::array<AnalysisFrame, AnalysisRing::capacity> drained {};
 
     std::atomic<int> frames { 0 }, errors { 0 };
+    std::atomic<double> renderMs { 0.0 };
+    std::atomic<bool> waitForGpu { false };
 };
 } // namespace tessival

@@ -90,6 +90,7 @@ struct EditorLayout
     static constexpr int uiSizeButtonSide = 22;
     static constexpr int curveSelectorWidth = 220;
     static constexpr int curveSelectorHeight = 26;
+    static constexpr int meterLabelBottomStrip = 38; // kept free of tick labels under the UI-size button
 
     juce::Rectangle<int> topBar, meter, uiSizeButton, curveView, glRegion, curveSelector, aboutLink;
     std::array<juce::Rectangle<int>, (std::size_t) numPanels> panels {};

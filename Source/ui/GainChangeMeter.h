@@ -1,18 +1,54 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gl/MeterGeometry.h"
 
 namespace tessival
 {
-/*  The meter strip right of the curve view. Its bars are drawn by the editor's GL pass; the
-    component keeps the strip's place in the layout. Clicks fall through to the editor, which
-    owns the UI-size button in the strip's corner. */
-class GainChangeMeter final : public juce::Component
+class TessivalAudioProcessor;
+
+/*  The meter strip right of the curve view: how much gain the engine applies right now. It
+    reads the processor's latest gains every 16 ms and zooms its dB range when dragged; the
+    editor's GL pass draws it from the snapshot `info()`. Presses inside the excluded area (the
+    UI-size button in its corner) fall through to the editor. Message thread. */
+class GainChangeMeter final : public juce::Component, private juce::Timer
 {
 public:
-    GainChangeMeter() { setInterceptsMouseClicks (false, false); }
+    explicit GainChangeMeter (TessivalAudioProcessor&);
+
+    // Called whenever the snapshot changed, so the owner can hand it to the render thread.
+    std::function<void()> onChange;
+
+    // The gains the meter shows, picked from the processor's latest values (indexed by
+    // AnalysisFrame::Field) for the input's channel count and mode.
+    static std::array<float, numMeterValues> valuesFrom (const float* latest, int inputChannels, bool asymmetric) noexcept;
+
+    const MeterInfo& info() const noexcept { return snapshot; }
+    void setExcludedArea (juce::Rectangle<int> area) { excludedArea = area; }
+    // Reads the processor now rather than at the next tick.
+    void update();
+
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void resized() override;
 
 private:
+    void timerCallback() override { update(); }
+    void setRange (float newRange);
+    void changed();
+
+    TessivalAudioProcessor& processor;
+    MeterInfo snapshot;
+    juce::Rectangle<int> excludedArea;
+    float dragStartY = 0.0f, rangeAtDragStart = meterGeometry::defaultRange;
+    bool dragging = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainChangeMeter)
 };
 } // namespace tessival

@@ -1,5 +1,6 @@
 #include "ui/TessivalAudioProcessorEditor.h"
 
+#include "model/UndoStep.h"
 #include "processor/ParameterIds.h"
 #include "ui/PanelValueTexts.h"
 #include "ui/UiSizeCalloutContent.h"
@@ -11,7 +12,6 @@ namespace
 using C = PanelControl;
 
 const juce::String arrow = juce::CharPointer_UTF8 (" \xe2\x86\x92 ");
-const juce::String delta = juce::CharPointer_UTF8 ("\xce\x94 ");
 const juce::String sidechainToggleDisabledTip = "Disabled: External sidechain selected";
 
 struct ValueControlRow
@@ -187,6 +187,7 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
 
     // 6
     addAndMakeVisible (gainChangeMeter);
+    gainChangeMeter.onChange = [this] { publishFrameState(); };
     const auto activatedAt = nowMs();
     for (auto& editor : curveEditors)
     {
@@ -198,7 +199,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     // 7 to 12
     createValueControls();
     createToggles();
-    createGainMatchRows();
+    createGainCompLabel();
+    gainMatchRows.onMatched = [this] { updatePresetLabel(); };
     createPickers();
     setupCurveSelector();
 
@@ -303,7 +305,7 @@ void TessivalAudioProcessorEditor::createToggles()
     }
 }
 
-void TessivalAudioProcessorEditor::createGainMatchRows()
+void TessivalAudioProcessorEditor::createGainCompLabel()
 {
     gainCompLabel.setJustificationType (juce::Justification::centredRight);
     gainCompLabel.setFont (makeFont (15.5f));
@@ -311,29 +313,6 @@ void TessivalAudioProcessorEditor::createGainMatchRows()
     gainCompLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (gainCompLabel);
     gainCompLabel.setVisible (isAutoGainOn());
-
-    const std::array<juce::String, 2> captions { delta + "Peak", delta + "RMS" };
-    for (std::size_t i = 0; i < gainMatchRows.size(); ++i)
-    {
-        auto& row = gainMatchRows[i];
-        row.caption.setText (captions[i], juce::dontSendNotification);
-        row.caption.setJustificationType (juce::Justification::centredLeft);
-        row.caption.setColour (juce::Label::textColourId, juce::Colour (0xccffffff));
-        row.value.setText ("+0.0 dB", juce::dontSendNotification);
-        row.value.setJustificationType (juce::Justification::centredRight);
-        row.value.setColour (juce::Label::textColourId, juce::Colour (0x80ffffff));
-        for (auto* label : { &row.caption, &row.value })
-        {
-            label->setFont (makeFont (15.5f));
-            label->setInterceptsMouseClicks (false, false);
-            addAndMakeVisible (*label);
-        }
-        row.match.setText ("Match", juce::dontSendNotification);
-        row.match.setJustificationType (juce::Justification::centredRight);
-        row.match.setFont (makeFont (13.5f));
-        row.match.setColours (juce::Colour (0x8cffffff), juce::Colour (0xf2ffffff));
-        addAndMakeVisible (row.match);
-    }
 }
 
 void TessivalAudioProcessorEditor::createPickers()
@@ -424,17 +403,17 @@ juce::Component* TessivalAudioProcessorEditor::controlFor (PanelControl control)
     case C::gainCompLabel:
         return &self->gainCompLabel;
     case C::peakCaption:
-        return &self->gainMatchRows[0].caption;
+        return &self->gainMatchRows.caption (GainMatchRows::peak);
     case C::peakValue:
-        return &self->gainMatchRows[0].value;
+        return &self->gainMatchRows.value (GainMatchRows::peak);
     case C::peakMatch:
-        return &self->gainMatchRows[0].match;
+        return &self->gainMatchRows.match (GainMatchRows::peak);
     case C::rmsCaption:
-        return &self->gainMatchRows[1].caption;
+        return &self->gainMatchRows.caption (GainMatchRows::energy);
     case C::rmsValue:
-        return &self->gainMatchRows[1].value;
+        return &self->gainMatchRows.value (GainMatchRows::energy);
     case C::rmsMatch:
-        return &self->gainMatchRows[1].match;
+        return &self->gainMatchRows.match (GainMatchRows::energy);
     default:
         return nullptr;
     }
@@ -603,6 +582,7 @@ void TessivalAudioProcessorEditor::applyLayoutToComponents()
 {
     topBar.setBounds (layout.topBar);
     gainChangeMeter.setBounds (layout.meter);
+    gainChangeMeter.setExcludedArea (layout.uiSizeButton.translated (-layout.meter.getX(), -layout.meter.getY()));
     for (auto& editor : curveEditors)
         editor.setBounds (layout.curveView);
     glRegion.setBounds (layout.glRegion);
@@ -639,6 +619,9 @@ void TessivalAudioProcessorEditor::publishFrameState()
     state.glRegion = layout.glRegion;
     state.uiSizeButton = layout.uiSizeButton;
     state.uiSizeButtonHovered = uiSizeButtonHovered;
+    state.meter = layout.meter;
+    state.meterInfo = gainChangeMeter.info();
+    state.meterLabelBottomStrip = EditorLayout::meterLabelBottomStrip;
     for (auto& editor : curveEditors)
         if (editor.isVisible())
         {
@@ -651,6 +634,12 @@ void TessivalAudioProcessorEditor::publishFrameState()
 
     const juce::SpinLock::ScopedLockType lock (frameStateLock);
     frameState = state;
+}
+
+EditorFrameState TessivalAudioProcessorEditor::frameStateSnapshot() const
+{
+    const juce::SpinLock::ScopedLockType lock (frameStateLock);
+    return frameState;
 }
 
 void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
@@ -668,6 +657,8 @@ void TessivalAudioProcessorEditor::timerCallback()
     // Undo, A/B, presets and automation move the sidechain source without the picker's callback.
     if (readChannelLayout() || isExternalSidechain() != externalSidechainShown)
         updateSidechainControls (false);
+
+    gainMatchRows.update (showParams);
 
     const auto showGainComp = showParams && isAutoGainOn();
     if (gainCompLabel.isVisible() != showGainComp)
@@ -752,12 +743,12 @@ void TessivalAudioProcessorEditor::setBypassFromButton (bool bypassed)
     if (parameter == nullptr)
         return;
 
-    auto& history = processor.undoHistory();
-    history.beginUndoTransaction ("Edit Bypass");
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
-    parameter->endChangeGesture();
-    history.endUndoTransaction();
+    {
+        UndoStep step (processor.undoHistory(), "Edit Bypass");
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        parameter->endChangeGesture();
+    }
 
     updatePresetLabel();
     repaint();
@@ -1099,11 +1090,7 @@ void TessivalAudioProcessorEditor::newOpenGLContextCreated() { renderPass.contex
 
 void TessivalAudioProcessorEditor::renderOpenGL()
 {
-    EditorFrameState state;
-    {
-        const juce::SpinLock::ScopedLockType lock (frameStateLock);
-        state = frameState;
-    }
+    auto state = frameStateSnapshot();
     state.bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
 
     const auto scale = (float) openGLContext.getRenderingScale();

@@ -19,6 +19,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/GLRegion.h"
 #include "ui/GainChangeMeter.h"
+#include "ui/GainMatchRows.h"
 #include "ui/GlSegmentedControl.h"
 #include "ui/IOSPicker.h"
 #include "ui/PluginLookAndFeel.h"
@@ -72,8 +73,13 @@ public:
     const UiPanel& panel (int index) const { return panels[(std::size_t) index]; }
     CurveEditor& curveEditor (int index) { return curveEditors[(std::size_t) index]; }
     const GlSegmentedControl& getCurveSelector() const noexcept { return curveSelector; }
+    GainChangeMeter& getGainChangeMeter() noexcept { return gainChangeMeter; }
+    GainMatchRows& getGainMatchRows() noexcept { return gainMatchRows; }
+    // The record the render thread draws from.
+    EditorFrameState frameStateSnapshot() const;
     juce::Component* getUiSizeCallout() const { return uiSizeCallout.getComponent(); }
     const EditorRenderPass& renderPassForTests() const noexcept { return renderPass; }
+    EditorRenderPass& renderPassForBenchmarks() noexcept { return renderPass; }
     float uiScale() const;
 
 private:
@@ -104,7 +110,7 @@ private:
     void addCaption (juce::Label& caption, const juce::String& text);
     void createValueControls();
     void createToggles();
-    void createGainMatchRows();
+    void createGainCompLabel();
     void createPickers();
     void setupCurveSelector();
     EditorSettings::Choice initialUiChoice() const;
@@ -143,22 +149,17 @@ private:
     juce::OpenGLContext openGLContext;
     float physicalPixelScale = 1.0f;
     std::atomic<bool> relayoutPending { false };
-    GainChangeMeter gainChangeMeter;
+    GainChangeMeter gainChangeMeter { processor };
     std::array<CurveEditor, 3> curveEditors { CurveEditor (0), CurveEditor (1), CurveEditor (2) };
     EditorRenderPass renderPass;
-    juce::SpinLock frameStateLock;
+    mutable juce::SpinLock frameStateLock;
     EditorFrameState frameState; // guarded by frameStateLock
     bool pendingToggleEdit = false;
     juce::String pendingToggleEditName;
     std::array<ValueControl, 11> valueControls;
     std::array<Toggle, 5> toggles;
     juce::Label gainCompLabel;
-    struct GainMatchRow
-    {
-        juce::Label caption, value;
-        ClickableLabel match;
-    };
-    std::array<GainMatchRow, 2> gainMatchRows;
+    GainMatchRows gainMatchRows { processor, *this };
     std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
     std::array<Picker, 4> pickers;
     GlSegmentedControl curveSelector;

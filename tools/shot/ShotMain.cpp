@@ -20,7 +20,8 @@ namespace tessival::shot
 namespace
 {
 constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
-                       "                     [--preset FILE] [--audio none|demo] [--frames N] -o OUT.png\n";
+                       "                     [--preset FILE] [--set ID=VALUE]... [--audio none|demo] [--frames N]\n"
+                       "                     -o OUT.png\n";
 
 struct Options
 {
@@ -28,6 +29,7 @@ struct Options
     bool showParams = true;
     juce::AudioChannelSet layout = juce::AudioChannelSet::stereo();
     juce::File preset;
+    juce::StringPairArray parameterValues; // plain values by parameter ID, after the preset
     bool demoAudio = false;
     int frames = 8;
     juce::File output;
@@ -57,6 +59,9 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
             options.layout = juce::AudioChannelSet::stereo();
         else if (flag == "--layout" && value == "5.1")
             options.layout = juce::AudioChannelSet::create5point1();
+        else if (flag == "--set" && value.containsChar ('=') && value.upToFirstOccurrenceOf ("=", false, false).isNotEmpty())
+            options.parameterValues.set (value.upToFirstOccurrenceOf ("=", false, false),
+                                         value.fromFirstOccurrenceOf ("=", false, false));
         else if (flag == "--preset")
             options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (flag == "--audio" && (value == "none" || value == "demo"))
@@ -126,6 +131,16 @@ int run (const Options& options)
         std::fprintf (stderr, "tessival-shot: cannot load preset %s\n", options.preset.getFullPathName().toRawUTF8());
         return 1;
     }
+    for (const auto& id : options.parameterValues.getAllKeys())
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+        {
+            std::fprintf (stderr, "tessival-shot: no parameter %s\n", id.toRawUTF8());
+            return 1;
+        }
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.parameterValues[id].getFloatValue()));
+    }
     processor.state().setUiPreset (options.uiPreset);
     processor.state().setUiShowParams (options.showParams);
 
@@ -133,6 +148,7 @@ int run (const Options& options)
     auto* tessivalEditor = dynamic_cast<TessivalAudioProcessorEditor*> (editor.get());
     if (tessivalEditor == nullptr)
         return 1;
+    tessivalEditor->renderPassForBenchmarks().setWaitForGpu (true);
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -152,7 +168,10 @@ int run (const Options& options)
     test::pumpMessages();
 
     const auto image = grabScreenArea (editor->getScreenBounds());
-    const auto glErrors = tessivalEditor->renderPassForTests().glErrors();
+    const auto& pass = tessivalEditor->renderPassForTests();
+    const auto glErrors = pass.glErrors();
+    const auto msPerFrame = pass.renderMilliseconds() / std::max (1, pass.framesRendered());
+    const auto framesDrawn = pass.framesRendered();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
@@ -168,8 +187,9 @@ int run (const Options& options)
         std::fprintf (stderr, "tessival-shot: cannot write %s\n", options.output.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf ("%s: %d x %d, GL errors: %d\n", options.output.getFullPathName().toRawUTF8(), image.getWidth(),
-                 image.getHeight(), glErrors);
+    std::printf ("%s: %d x %d, GL errors: %d, render pass %.2f ms per frame over %d frames\n",
+                 options.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(), glErrors, msPerFrame,
+                 framesDrawn);
     return glErrors == 0 ? 0 : 1;
 }
 } // namespace

@@ -1,0 +1,101 @@
+#include "RealPointer.h"
+
+#include "MessagePump.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace tessival::test
+{
+namespace
+{
+Display* x11 (void* display) { return static_cast<Display*> (display); }
+} // namespace
+
+RealPointer::RealPointer() : display (XOpenDisplay (nullptr)) {}
+
+RealPointer::~RealPointer()
+{
+    if (display != nullptr)
+        XCloseDisplay (x11 (display));
+}
+
+bool RealPointer::isAvailable() const
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display != nullptr && XTestQueryExtension (x11 (display), &event, &error, &major, &minor);
+}
+
+void RealPointer::moveTo (const juce::Component& component, juce::Point<float> local)
+{
+    // The window manager may still be placing the window: the move is repeated until JUCE's
+    // event loop has seen the pointer arrive over the component at that point.
+    const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto screen = component.localPointToGlobal (local).roundToInt();
+        XTestFakeMotionEvent (x11 (display), -1, screen.x, screen.y, CurrentTime);
+        settle();
+        const auto* under = mouse.getComponentUnderMouse();
+        if (mouse.getScreenPosition().roundToInt() == screen
+            && (under == &component || component.isParentOf (under) || mouse.isDragging()))
+            return;
+    }
+}
+
+void RealPointer::click (const juce::Component& component, juce::Point<float> local)
+{
+    moveTo (component, local);
+    press();
+    release();
+}
+
+void RealPointer::doubleClick (const juce::Component& component, juce::Point<float> local)
+{
+    // The server stamps the four events as they arrive: sent back to back, they are one
+    // double-click however busy the machine is.
+    moveTo (component, local);
+    const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto before = mouse.getLastMouseDownTime();
+    for (const auto down : { True, False, True, False })
+        XTestFakeButtonEvent (x11 (display), 1, down, CurrentTime);
+    for (int i = 0; i < 1000; ++i)
+    {
+        settle();
+        if (mouse.getLastMouseDownTime() != before && mouse.getNumberOfMultipleClicks() >= 2
+            && ! juce::ModifierKeys::currentModifiers.isLeftButtonDown())
+            break;
+    }
+}
+
+void RealPointer::drag (const juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps)
+{
+    moveTo (component, from);
+    press();
+    for (int i = 1; i <= steps; ++i)
+        moveTo (component, from + (to - from) * ((float) i / (float) steps));
+    release();
+}
+
+void RealPointer::button (bool down)
+{
+    XTestFakeButtonEvent (x11 (display), 1, down ? True : False, CurrentTime);
+    // Delivery can take a while on a busy machine: wait until the event loop has seen it.
+    for (int i = 0; i < 500; ++i)
+    {
+        settle();
+        if (juce::ModifierKeys::currentModifiers.isLeftButtonDown() == down)
+            break;
+    }
+}
+
+void RealPointer::settle()
+{
+    XSync (x11 (display), False);
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::Thread::sleep (2);
+        pumpMessages();
+    }
+}
+} // namespace tessival::test
