@@ -65,7 +65,8 @@ juce::AudioBuffer<float> testSignal (int samples)
     });
 }
 
-// What a host gets from the same processor, fed the same blocks, then aligned the same way.
+// What a host gets from the same processor fed the same blocks: the file's last block as long
+// as what is left of it, then the latency flushed with silence; aligned the same way.
 juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input, int blockSize, bool alignToInput)
 {
     ProcessorHarness h;
@@ -75,18 +76,21 @@ juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,
     h.prepare (rate, blockSize);
 
     const auto latency = 3; // the 2x filters; checked against the processor below
-    const auto total = input.getNumSamples() + (alignToInput ? latency : 0);
-    const auto blocks = (total + blockSize - 1) / blockSize;
-    juce::AudioBuffer<float> padded (2, blocks * blockSize);
-    padded.clear();
-    for (int ch = 0; ch < 2; ++ch)
-        padded.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
-    const auto processed = h.run (padded, blockSize);
+    const auto processed = h.run (input, blockSize);
     EXPECT_EQ (h.processor.getLatencySamples(), latency);
+    juce::AudioBuffer<float> silence (2, latency);
+    silence.clear();
+    const auto flushed = h.run (silence, blockSize);
 
     juce::AudioBuffer<float> result (2, input.getNumSamples());
+    const auto offset = alignToInput ? latency : 0;
+    const auto fromInput = input.getNumSamples() - offset;
     for (int ch = 0; ch < 2; ++ch)
-        result.copyFrom (ch, 0, processed, ch, alignToInput ? latency : 0, input.getNumSamples());
+    {
+        result.copyFrom (ch, 0, processed, ch, offset, fromInput);
+        if (offset > 0)
+            result.copyFrom (ch, fromInput, flushed, ch, 0, offset);
+    }
     return result;
 }
 
