@@ -152,8 +152,7 @@ void drawTimePanel (juce::Graphics& g, juce::Rectangle<float> area, const juce::
 }
 } // namespace
 
-void writePlot (const juce::File& file, const juce::AudioBuffer<float>& input, const RenderResult& result,
-                TessivalAudioProcessor& processor, double sampleRate)
+void writePlot (const juce::File& file, const RenderedFile& rendered)
 {
     juce::Image image (juce::Image::RGB, 1280, 720, true);
     {
@@ -164,8 +163,8 @@ void writePlot (const juce::File& file, const juce::AudioBuffer<float>& input, c
         g.setFont (makeFont (20.0f, true));
         g.drawText ("Tessival", juce::Rectangle<int> (24, 12, 400, 28), juce::Justification::left);
         g.setFont (makeFont (15.0f));
-        drawCurvePanel (g, { 60.0f, 90.0f, 560.0f, 560.0f }, result, processor);
-        drawTimePanel (g, { 680.0f, 90.0f, 560.0f, 578.0f }, input, result, sampleRate);
+        drawCurvePanel (g, { 60.0f, 90.0f, 560.0f, 560.0f }, rendered.result, rendered.session->processor());
+        drawTimePanel (g, { 680.0f, 90.0f, 560.0f, 578.0f }, rendered.input.audio, rendered.result, rendered.input.sampleRate);
     }
 
     juce::TemporaryFile temporary (file);

@@ -71,12 +71,34 @@ void RenderSession::saveState (const juce::File& file)
         throw RenderError ("cannot write state " + file.getFullPathName().toStdString());
 }
 
-void RenderSession::setParameter (const juce::String& id, const juce::String& text)
+juce::RangedAudioParameter& RenderSession::parameter (const juce::String& id)
 {
     auto* param = dynamic_cast<juce::RangedAudioParameter*> (plugin.parameters.getParameter (id));
     if (param == nullptr)
         throw UsageError ("unknown parameter \"" + id.toStdString() + "\"");
+    return *param;
+}
 
+juce::NormalisableRange<float> RenderSession::rangeOf (const juce::String& id)
+{
+    return parameter (id).getNormalisableRange();
+}
+
+float RenderSession::plainValue (const juce::String& id)
+{
+    auto& param = parameter (id);
+    return param.convertFrom0to1 (param.getValue());
+}
+
+void RenderSession::setPlainValue (const juce::String& id, float plain)
+{
+    auto& param = parameter (id);
+    param.setValueNotifyingHost (param.convertTo0to1 (plain));
+}
+
+void RenderSession::setParameter (const juce::String& id, const juce::String& text)
+{
+    auto* param = &parameter (id);
     float plain = 0.0f;
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
     {
@@ -106,7 +128,7 @@ void RenderSession::setParameter (const juce::String& id, const juce::String& te
             throw UsageError (id.toStdString() + " = " + text.toStdString() + " is outside its range " + describe (range).toStdString());
     }
 
-    param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    setPlainValue (id, plain);
 }
 
 void RenderSession::setCurve (int curveIndex, const juce::String& nodesText, const juce::String& segmentsText)
