@@ -45,8 +45,9 @@ juce::String describeRender (const RenderedFile& file, const juce::File& input, 
     const auto gain = gainChangeOf (file.result.frames);
 
     juce::String text;
+    const auto channels = file.input.audio.getNumChannels();
     text << input.getFileName() << " -> " << output.getFileName() << ": " << juce::String (file.input.sampleRate, 0) << " Hz, "
-         << file.input.audio.getNumChannels() << " channels, "
+         << channels << (channels == 1 ? " channel, " : " channels, ")
          << juce::String (file.input.audio.getNumSamples() / file.input.sampleRate, 2) << " s\n";
     text << row ("", "input", "output", "change");
     text << row ("loudness", figure (in.integratedLufs, " LUFS"), figure (out.integratedLufs, " LUFS"),
