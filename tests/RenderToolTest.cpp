@@ -2,9 +2,10 @@
 // gives, and refuse bad input cleanly without leaving half-written files behind.
 #include <gtest/gtest.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <charconv>
 
 #include "ProcessorHarness.h"
+#include "RenderToolRunner.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -12,49 +13,6 @@ using namespace tessival::test;
 namespace
 {
 constexpr double rate = 48000.0;
-
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-ToolRun runTool (const juce::StringArray& args)
-{
-    juce::StringArray command { TESSIVAL_RENDER_TOOL };
-    command.addArray (args);
-    juce::ChildProcess process;
-    ToolRun run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
-void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
 
 juce::AudioBuffer<float> testSignal (int samples)
 {
@@ -65,7 +23,8 @@ juce::AudioBuffer<float> testSignal (int samples)
     });
 }
 
-// What a host gets from the same processor, fed the same blocks, then aligned the same way.
+// What a host gets from the same processor fed the same blocks: the file's last block as long
+// as what is left of it, then the latency flushed with silence; aligned the same way.
 juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input, int blockSize, bool alignToInput)
 {
     ProcessorHarness h;
@@ -75,36 +34,61 @@ juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,
     h.prepare (rate, blockSize);
 
     const auto latency = 3; // the 2x filters; checked against the processor below
-    const auto total = input.getNumSamples() + (alignToInput ? latency : 0);
-    const auto blocks = (total + blockSize - 1) / blockSize;
-    juce::AudioBuffer<float> padded (2, blocks * blockSize);
-    padded.clear();
-    for (int ch = 0; ch < 2; ++ch)
-        padded.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
-    const auto processed = h.run (padded, blockSize);
+    const auto processed = h.run (input, blockSize);
     EXPECT_EQ (h.processor.getLatencySamples(), latency);
+    juce::AudioBuffer<float> silence (2, latency);
+    silence.clear();
+    const auto flushed = h.run (silence, blockSize);
 
     juce::AudioBuffer<float> result (2, input.getNumSamples());
+    const auto offset = alignToInput ? latency : 0;
+    const auto fromInput = input.getNumSamples() - offset;
     for (int ch = 0; ch < 2; ++ch)
-        result.copyFrom (ch, 0, processed, ch, alignToInput ? latency : 0, input.getNumSamples());
+    {
+        result.copyFrom (ch, 0, processed, ch, offset, fromInput);
+        if (offset > 0)
+            result.copyFrom (ch, fromInput, flushed, ch, 0, offset);
+    }
     return result;
+}
+
+// The analysis frames a host's editor would get, fed the input in the blocks the tool feeds.
+std::vector<AnalysisFrame> framesFromProcessor (const juce::AudioBuffer<float>& input, int blockSize)
+{
+    ProcessorHarness h;
+    h.processor.setRateAndBufferSizeDetails (rate, blockSize);
+    h.prepare (rate, blockSize);
+    std::vector<AnalysisFrame> frames, drained (AnalysisRing::capacity);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (2, std::min (blockSize, input.getNumSamples() - start));
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, block.getNumSamples());
+        h.processor.processBlock (block, midi);
+        const auto count = h.processor.analysisFeed().ring().drain (drained.data(), (int) drained.size());
+        frames.insert (frames.end(), drained.begin(), drained.begin() + count);
+    }
+    return frames;
+}
+
+float parseFloat (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    float value = std::numeric_limits<float>::quiet_NaN();
+    std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+    return value;
 }
 
 class RenderTool : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("tessival-render-test");
-        ASSERT_TRUE (folder.createDirectory());
-        input = folder.getChildFile ("in.wav");
-        writeFloatWav (input, testSignal ((int) rate * 3 / 2));
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (writeFloatWav (input, testSignal ((int) rate * 3 / 2))); }
 
-    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
+    juce::String path (const char* name) const { return folder.path (name); }
 
-    juce::File folder, input;
+    ToolFolder folder;
+    juce::File input = folder.file ("in.wav");
 };
 } // namespace
 
@@ -161,30 +145,84 @@ TEST_F (RenderTool, SavedStateReproducesTheRenderAndSettingsTakeEffect)
     EXPECT_EQ (report["latencySamples"], juce::var (3));
 }
 
-TEST_F (RenderTool, AnalysisCsvHasSixtyRowsPerSecondAndPlotIsWritten)
+TEST_F (RenderTool, AnalysisCsvReproducesEveryFrameExactlyAndEndsWithTheInputForAnyBlockSize)
 {
-    const auto run = runTool ({ "--analysis", path ("frames.csv"), "--plot", path ("plot.png"), input.getFullPathName(), path ("out.wav") });
+    const auto second = testSignal ((int) rate);
+    ASSERT_TRUE (writeFloatWav (folder.file ("second.wav"), second));
+
+    for (int blockSize : { 64, 512, 1013, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto run = runTool ({ "--block", juce::String (blockSize), "--analysis", path ("frames.csv"), path ("second.wav"),
+                                    path ("out.wav") });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::StringArray lines;
+        folder.file ("frames.csv").readLines (lines);
+        lines.removeEmptyStrings();
+        EXPECT_TRUE (lines[0].startsWith ("time,stereoLevel0,stereoLevel1,"));
+        ASSERT_EQ (lines.size(), 1 + 60) << "a header and one row per sixtieth of the one second of input";
+
+        const auto expected = framesFromProcessor (second, blockSize);
+        ASSERT_EQ (expected.size(), 60u);
+        for (int row = 1; row < lines.size(); ++row)
+        {
+            const auto cells = juce::StringArray::fromTokens (lines[row], ",", "");
+            ASSERT_EQ (cells.size(), 1 + AnalysisFrame::numFields);
+            EXPECT_NEAR (cells[0].getDoubleValue(), row / 60.0, 1e-6);
+            for (int field = 0; field < AnalysisFrame::numFields; ++field)
+                ASSERT_EQ (parseFloat (cells[1 + field]), expected[(size_t) row - 1].values[(size_t) field])
+                    << "row " << row << " field " << field << ": " << cells[1 + field];
+        }
+    }
+}
+
+TEST_F (RenderTool, PlotIsWritten)
+{
+    const auto run = runTool ({ "--plot", path ("plot.png"), input.getFullPathName(), path ("out.wav") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-
-    juce::StringArray lines;
-    juce::File (path ("frames.csv")).readLines (lines);
-    lines.removeEmptyStrings();
-    EXPECT_EQ (lines.size(), 1 + 90); // header + 1.5 s x 60
-    EXPECT_TRUE (lines[0].startsWith ("stereoLevel0,stereoLevel1,"));
-    EXPECT_EQ (juce::StringArray::fromTokens (lines[1], ",", "").size(), 16);
-
-    const auto image = juce::ImageFileFormat::loadFrom (juce::File (path ("plot.png")));
+    const auto image = juce::ImageFileFormat::loadFrom (folder.file ("plot.png"));
     EXPECT_TRUE (image.isValid());
     EXPECT_GT (image.getWidth(), 600);
 }
 
+TEST_F (RenderTool, ReportHoldsNumericSettingsAtTheirOwnPrecisionAndChoicesAsText)
+{
+    const auto run = runTool ({ "--set", "attack=8", "--set", "rmsTime=5", "--set", "outGain=-6.5", "--set", "mix=70",
+                                "--set", "oversampling=2x", "--set", "releaseDomain=Lin", "--report", path ("report.json"),
+                                input.getFullPathName(), path ("out.wav") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto text = folder.file ("report.json").loadFileAsString();
+    const auto settings = juce::JSON::parse (text)["settings"];
+
+    const struct
+    {
+        const char* id;
+        juce::var value;
+        const char* json;
+    } cases[] = {
+        { "attack", 8, "\"attack\": 8," },
+        { "rmsTime", 5, "\"rmsTime\": 5," },
+        { "outGain", -6.5, "\"outGain\": -6.5," },
+        { "mix", 70, "\"mix\": 70," },
+        { "oversampling", "2x", "\"oversampling\": \"2x\"," },
+        { "releaseDomain", "Lin", "\"releaseDomain\": \"Lin\"," },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (settings[c.id], c.value) << c.id;
+        EXPECT_EQ (settings[c.id].isString(), c.value.isString()) << c.id;
+        EXPECT_TRUE (text.contains (c.json)) << c.json;
+    }
+}
+
 TEST_F (RenderTool, BadInputFailsWithAOneLineMessageAndLeavesNoOutput)
 {
-    const auto notAudio = folder.getChildFile ("text.wav");
+    const auto notAudio = folder.file ("text.wav");
     notAudio.replaceWithText ("definitely not audio");
-    const auto badPreset = folder.getChildFile ("bad.tvpreset");
+    const auto badPreset = folder.file ("bad.tvpreset");
     badPreset.replaceWithText ("<NotTessival/>");
-    const auto badChunk = folder.getChildFile ("bad.bin");
+    const auto badChunk = folder.file ("bad.bin");
     badChunk.replaceWithText ("VC2! but not really");
     const auto in = input.getFullPathName();
     const auto out = path ("never.wav");
@@ -210,6 +248,9 @@ TEST_F (RenderTool, BadInputFailsWithAOneLineMessageAndLeavesNoOutput)
         { "output is the input", { in, in }, "must not be the INPUT" },
         { "missing output", { in }, "expected INPUT and OUTPUT" },
         { "bad block size", { "--block", "0", in, out }, "1 .. 65536" },
+        { "batch with one-file output", { "--plot", path ("plot.png"), in, "-o", path ("batch") }, "writes one file" },
+        { "batch without inputs", { "-o", path ("batch") }, "at least one INPUT" },
+        { "batch over its own input", { in, "-o", input.getParentDirectory().getFullPathName() }, "would overwrite the input" },
     };
 
     for (const auto& c : cases)
@@ -227,7 +268,7 @@ TEST_F (RenderTool, BadInputFailsWithAOneLineMessageAndLeavesNoOutput)
 
 TEST_F (RenderTool, ShorterSidechainIsPaddedAndAMismatchedRateIsRefused)
 {
-    const auto sidechain = folder.getChildFile ("sc.wav");
+    const auto sidechain = folder.file ("sc.wav");
     writeFloatWav (sidechain, testSignal (1000));
     const auto run = runTool ({ "--sidechain", sidechain.getFullPathName(), "--set", "scSource=Ext", input.getFullPathName(), path ("out.wav") });
     EXPECT_EQ (run.exitCode, 0) << run.output;

@@ -1,92 +1,113 @@
-// tessival-render: the real processor over an audio file, as a host would run it.
+// tessival-render: the real processor over audio files, as a host would run it.
 #include <unistd.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include "DemoSignal.h"
-#include "Layouts.h"
-#include "RenderOptions.h"
+#include "ProgressBar.h"
+#include "RenderJob.h"
 #include "RenderOutputs.h"
-#include "RenderSession.h"
+#include "RenderSummary.h"
 
 using namespace tessival::render;
 
 namespace
 {
-struct AudioFile
+// The summary is for people: on stdout, unless the JSON report is printed there.
+FILE* summaryStream (const RenderOptions& options)
 {
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-};
-
-AudioFile readAudio (const juce::File& file, const char* what)
-{
-    if (! file.existsAsFile())
-        throw RenderError (std::string ("cannot read ") + what + " " + file.getFullPathName().toStdString() + ": no such file");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        throw RenderError (std::string ("cannot read ") + what + " " + file.getFullPathName().toStdString()
-                           + ": not a WAV, AIFF, FLAC or Ogg Vorbis file");
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2 || reader->numChannels == 0)
-        throw RenderError (std::string (what) + " " + file.getFullPathName().toStdString() + " is empty or too long");
-
-    AudioFile result;
-    result.sampleRate = reader->sampleRate;
-    result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&result.audio, 0, (int) reader->lengthInSamples, 0, true, true))
-        throw RenderError (std::string ("cannot read ") + what + " " + file.getFullPathName().toStdString());
-    return result;
+    return options.report && *options.report == juce::File() ? stderr : stdout;
 }
 
-juce::AudioChannelSet chooseLayout (const RenderOptions& options, int channels)
+void emitReport (const juce::File& file, const juce::var& report)
 {
-    if (options.layout.isEmpty())
-    {
-        const auto layout = layoutForChannelCount (channels);
-        if (layout.isDisabled() || layout.size() != channels)
-            throw UsageError ("no layout for " + std::to_string (channels) + " channels; name one with --layout");
-        return layout;
-    }
-
-    const auto layout = layoutNamed (options.layout);
-    if (layout.isDisabled())
-        throw UsageError ("unknown layout \"" + options.layout.toStdString() + "\" (known: " + knownLayoutNames().toStdString() + ")");
-    if (layout.size() != channels)
-        throw UsageError ("layout " + options.layout.toStdString() + " has " + std::to_string (layout.size())
-                          + " channels, the input has " + std::to_string (channels));
-    return layout;
+    const auto json = juce::JSON::toString (report);
+    if (file == juce::File())
+        std::printf ("%s\n", json.toRawUTF8());
+    else
+        writeTextFile (file, json + "\n");
 }
 
-class ProgressBar
+juce::var withFiles (juce::var report, const juce::File& input, const juce::File& output)
 {
-public:
-    explicit ProgressBar (bool enabled) : shown (enabled) {}
-    ~ProgressBar()
-    {
-        if (shown && drawn >= 0)
-            std::fputs ("\n", stderr);
-    }
+    report.getDynamicObject()->setProperty ("inputFile", input.getFullPathName());
+    report.getDynamicObject()->setProperty ("outputFile", output.getFullPathName());
+    return report;
+}
 
-    void update (double fraction)
-    {
-        const auto width = 40;
-        const auto filled = (int) (fraction * width);
-        if (! shown || filled == drawn)
-            return;
-        drawn = filled;
-        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
-                      std::string ((size_t) (width - filled), ' ').c_str(), (int) (fraction * 100.0));
-        std::fflush (stderr);
-    }
+juce::var failedEntry (const juce::File& input, const char* message)
+{
+    auto entry = new juce::DynamicObject();
+    entry->setProperty ("inputFile", input.getFullPathName());
+    entry->setProperty ("error", juce::String (message));
+    return entry;
+}
 
-private:
-    bool shown;
-    int drawn = -1;
-};
+int renderOne (const RenderOptions& options)
+{
+    const auto& input = options.inputs.front();
+    ProgressBar progress (isatty (STDERR_FILENO) != 0);
+    const auto file = renderFile (options, input, [&progress] (double fraction) { progress.update (fraction); });
+    progress.endLine();
+
+    writeWav (options.output, file.result.output, file.input.sampleRate, options.bits);
+    if (options.stateOut != juce::File())
+        file.session->saveState (options.stateOut);
+    if (options.analysisCsv != juce::File())
+        writeAnalysisCsv (options.analysisCsv, file.result.frames);
+    if (options.plot != juce::File())
+        writePlot (options.plot, file);
+    if (options.report)
+        emitReport (*options.report, withFiles (makeReport (file, options.blockSize), input, options.output));
+    std::fputs (describeRender (file, input, options.output).toRawUTF8(), summaryStream (options));
+    return 0;
+}
+
+// Every input with the same settings; one that fails is reported and skipped.
+int renderBatch (const RenderOptions& options)
+{
+    if (! options.outputDir.createDirectory())
+        throw RenderError ("cannot create the folder " + options.outputDir.getFullPathName().toStdString());
+
+    ProgressBar progress (isatty (STDERR_FILENO) != 0);
+    BatchSummary summary;
+    juce::Array<juce::var> entries;
+    const auto count = (double) options.inputs.size();
+    int failed = 0;
+    for (size_t index = 0; index < options.inputs.size(); ++index)
+    {
+        const auto& input = options.inputs[index];
+        const auto output = options.outputFor (input);
+        try
+        {
+            const auto file = renderFile (options, input, [&progress, index, count] (double fraction) {
+                progress.update (((double) index + fraction) / count);
+            });
+            writeWav (output, file.result.output, file.input.sampleRate, options.bits);
+            summary.addRendered (input, file);
+            entries.add (withFiles (makeReport (file, options.blockSize), input, output));
+        }
+        catch (const std::exception& e)
+        {
+            ++failed;
+            progress.endLine();
+            std::fprintf (stderr, "tessival-render: skipped %s: %s\n", input.getFileName().toRawUTF8(), e.what());
+            summary.addFailed (input, e.what());
+            entries.add (failedEntry (input, e.what()));
+        }
+    }
+    progress.endLine();
+
+    if (options.report)
+    {
+        auto report = new juce::DynamicObject();
+        report->setProperty ("files", entries);
+        report->setProperty ("failed", failed);
+        emitReport (*options.report, report);
+    }
+    std::fputs (summary.table().toRawUTF8(), summaryStream (options));
+    return failed > 0 ? 1 : 0;
+}
 
 int run (const RenderOptions& options)
 {
@@ -95,63 +116,7 @@ int run (const RenderOptions& options)
         writeWav (options.makeDemo, makeDemoSignal(), demoSampleRate, 24);
         return 0;
     }
-
-    const auto input = readAudio (options.input, "input");
-    const auto layout = chooseLayout (options, input.audio.getNumChannels());
-
-    std::optional<AudioFile> sidechain;
-    if (options.sidechain != juce::File())
-    {
-        sidechain = readAudio (options.sidechain, "sidechain");
-        if (std::abs (sidechain->sampleRate - input.sampleRate) > 0.5)
-            throw RenderError ("sidechain rate " + std::to_string ((int) sidechain->sampleRate) + " Hz differs from the input's "
-                               + std::to_string ((int) input.sampleRate) + " Hz");
-        if (sidechain->audio.getNumSamples() < input.audio.getNumSamples())
-            std::fprintf (stderr, "tessival-render: the sidechain is shorter than the input; padded with silence\n");
-    }
-    const auto sidechainLayout = sidechain ? layoutForChannelCount (std::min (sidechain->audio.getNumChannels(), 2))
-                                           : juce::AudioChannelSet::disabled();
-
-    RenderSession session (layout, sidechainLayout);
-    if (options.stateIn != juce::File())
-        session.restoreState (options.stateIn);
-    if (options.preset != juce::File())
-        session.applyPreset (options.preset);
-    for (const auto& [id, value] : options.parameterSettings)
-        session.setParameter (id, value);
-    for (int index = 0; index < 3; ++index)
-    {
-        juce::String nodes, segments;
-        for (const auto& c : options.curves)
-            if (c.curveIndex == index)
-                nodes = c.text;
-        for (const auto& s : options.segments)
-            if (s.curveIndex == index)
-                segments = s.text;
-        if (nodes.isNotEmpty() || segments.isNotEmpty())
-            session.setCurve (index, nodes, segments);
-    }
-
-    ProgressBar progress (isatty (STDERR_FILENO) != 0 && input.audio.getNumSamples() > input.sampleRate * 20);
-    const auto result = session.render (input.audio, sidechain ? &sidechain->audio : nullptr, input.sampleRate, options.blockSize,
-                                        options.latencyCompensation, [&progress] (double f) { progress.update (f); });
-
-    writeWav (options.output, result.output, input.sampleRate, options.bits);
-    if (options.stateOut != juce::File())
-        session.saveState (options.stateOut);
-    if (options.analysisCsv != juce::File())
-        writeAnalysisCsv (options.analysisCsv, result.frames);
-    if (options.plot != juce::File())
-        writePlot (options.plot, input.audio, result, session.processor(), input.sampleRate);
-    if (options.report)
-    {
-        const auto json = juce::JSON::toString (makeReport (input.audio, result, session.processor(), input.sampleRate, options.blockSize));
-        if (*options.report == juce::File())
-            std::printf ("%s\n", json.toRawUTF8());
-        else
-            writeTextFile (*options.report, json + "\n");
-    }
-    return 0;
+    return options.isBatch() ? renderBatch (options) : renderOne (options);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include <set>
+
 namespace tessival::render
 {
 namespace
@@ -24,11 +26,56 @@ juce::File fileArgument (const juce::String& value)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (value);
 }
+
+// A batch writes one file per input: options naming a single file of their own have no place.
+void checkBatch (const RenderOptions& options)
+{
+    for (const auto& [file, option] : { std::pair { options.analysisCsv, "--analysis" }, std::pair { options.plot, "--plot" },
+                                        std::pair { options.stateOut, "--state-out" } })
+        if (file != juce::File())
+            throw UsageError (std::string (option) + " writes one file and takes one INPUT, not -o DIR");
+
+    std::set<juce::String> outputs;
+    for (const auto& input : options.inputs)
+    {
+        const auto output = options.outputFor (input);
+        if (output == input)
+            throw UsageError ("-o DIR would overwrite the input " + input.getFullPathName().toStdString());
+        if (! outputs.insert (output.getFullPathName()).second)
+            throw UsageError ("two inputs would both be written to " + output.getFullPathName().toStdString());
+    }
+}
+
+void takePositional (RenderOptions& options, const juce::StringArray& positional)
+{
+    if (options.isBatch())
+    {
+        if (positional.isEmpty())
+            throw UsageError ("expected at least one INPUT before -o DIR (see --help)");
+        for (const auto& name : positional)
+            options.inputs.push_back (fileArgument (name));
+        checkBatch (options);
+        return;
+    }
+
+    if (positional.size() != 2)
+        throw UsageError ("expected INPUT and OUTPUT, or INPUT... -o DIR (see --help)");
+    options.inputs = { fileArgument (positional[0]) };
+    options.output = fileArgument (positional[1]);
+    if (options.inputs.front() == options.output)
+        throw UsageError ("OUTPUT must not be the INPUT file");
+}
 } // namespace
+
+juce::File RenderOptions::outputFor (const juce::File& input) const
+{
+    return isBatch() ? outputDir.getChildFile (input.getFileNameWithoutExtension() + ".wav") : output;
+}
 
 juce::String usageText()
 {
     return "usage: tessival-render [options] INPUT OUTPUT\n"
+           "       tessival-render [options] INPUT... -o DIR   (each INPUT to DIR/<name>.wav, same settings)\n"
            "  --preset FILE            apply a preset (snapshot XML) first\n"
            "  --state-in FILE          restore a host chunk; --state-out FILE saves one after the render\n"
            "  --set ID=VALUE           set a parameter (plain value; choices by index or text), repeatable\n"
@@ -39,9 +86,10 @@ juce::String usageText()
            "  --block N                host block size (default 512)\n"
            "  --bits 16|24|32          output WAV sample format (default 32-bit float)\n"
            "  --latency-comp on|off    align the output with the input (default on)\n"
-           "  --analysis FILE.csv      every analysis frame, one row each\n"
-           "  --report [FILE.json]     JSON summary to FILE.json, or to stdout\n"
-           "  --plot FILE.png          curves, level histogram and levels over time\n"
+           "  --match-loudness         set outGain so that the output's integrated loudness is the input's\n"
+           "  --analysis FILE.csv      every analysis frame, one row each: its time, then the exact values\n"
+           "  --report [FILE.json]     JSON report (levels, loudness, gain change, settings) to FILE.json, or to stdout\n"
+           "  --plot FILE.png          curves, level histogram, levels and gain change over time\n"
            "  --make-demo FILE         write the ten-second demo signal to FILE and exit\n";
 }
 
@@ -66,6 +114,8 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
         else if (arg == "--analysis") options.analysisCsv = fileArgument (next());
         else if (arg == "--plot") options.plot = fileArgument (next());
         else if (arg == "--make-demo") options.makeDemo = fileArgument (next());
+        else if (arg == "-o") options.outputDir = fileArgument (next());
+        else if (arg == "--match-loudness") options.matchLoudness = true;
         else if (arg == "--layout") options.layout = next().trim().toLowerCase();
         else if (arg == "--report")
         {
@@ -115,13 +165,7 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
     if (options.makeDemo != juce::File())
         return options;
 
-    if (positional.size() != 2)
-        throw UsageError ("expected INPUT and OUTPUT (see --help)");
-
-    options.input = fileArgument (positional[0]);
-    options.output = fileArgument (positional[1]);
-    if (options.input == options.output)
-        throw UsageError ("OUTPUT must not be the INPUT file");
+    takePositional (options, positional);
     return options;
 }
 } // namespace tessival::render

@@ -28,7 +28,9 @@ struct CurveOption
 
 struct RenderOptions
 {
-    juce::File input, output;
+    std::vector<juce::File> inputs;
+    juce::File output;    // the one input's output
+    juce::File outputDir; // -o DIR: every input to DIR/<name>.wav instead
     juce::File preset, stateIn, stateOut, sidechain, analysisCsv, plot;
     std::optional<juce::File> report; // present: print or write the JSON report
     juce::String layout;              // empty: from the channel count
@@ -37,7 +39,11 @@ struct RenderOptions
     int blockSize = 512;
     int bits = 32;
     bool latencyCompensation = true;
+    bool matchLoudness = false;
     juce::File makeDemo; // when set: write the demo signal there and do nothing else
+
+    bool isBatch() const { return outputDir != juce::File(); }
+    juce::File outputFor (const juce::File& input) const;
 };
 
 RenderOptions parseCommandLine (const juce::StringArray& args);

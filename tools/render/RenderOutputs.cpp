@@ -1,5 +1,8 @@
 #include "RenderOutputs.h"
 
+#include <cfloat>
+#include <charconv>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "RenderOptions.h"
@@ -19,7 +22,7 @@ juce::String fieldName (int field)
 
 double toDb (double amplitude) { return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : -200.0; }
 
-juce::var levelsOf (const juce::AudioBuffer<float>& audio)
+juce::var levelsOf (const juce::AudioBuffer<float>& audio, const LoudnessFigures& loudness)
 {
     double sumOfSquares = 0.0;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
@@ -30,16 +33,58 @@ juce::var levelsOf (const juce::AudioBuffer<float>& audio)
     auto levels = new juce::DynamicObject();
     levels->setProperty ("peakDbfs", toDb (audio.getMagnitude (0, audio.getNumSamples())));
     levels->setProperty ("rmsDbfs", toDb (std::sqrt (sumOfSquares / count)));
+    levels->setProperty ("integratedLufs", loudness.integratedLufs);
+    levels->setProperty ("loudnessRangeLu", loudness.rangeLu);
+    levels->setProperty ("truePeakDbtp", loudness.truePeakDbtp);
     return levels;
 }
 
-// The gain change each frame shows: the lower side's gain of the active mode.
-float frameGainDb (const AnalysisFrame& frame)
+juce::var loudnessChange (const LoudnessFigures& input, const LoudnessFigures& output)
 {
-    using F = AnalysisFrame;
-    const auto& v = frame.values;
-    return std::min ({ v[F::stereoGainDb0], v[F::stereoGainDb1], v[F::positiveGainDb0], v[F::positiveGainDb1],
-                       v[F::negativeGainDb0], v[F::negativeGainDb1], v[F::midGainDb], v[F::sideGainDb] });
+    auto change = new juce::DynamicObject();
+    change->setProperty ("integratedLu", output.integratedLufs - input.integratedLufs);
+    change->setProperty ("loudnessRangeLu", output.rangeLu - input.rangeLu);
+    change->setProperty ("truePeakDb", output.truePeakDbtp - input.truePeakDbtp);
+    return change;
+}
+
+juce::var matchVar (const LoudnessMatch& match)
+{
+    auto object = new juce::DynamicObject();
+    object->setProperty ("outGainDb", match.outGainDb);
+    object->setProperty ("passes", match.passes);
+    object->setProperty ("clamped", match.clamped);
+    return object;
+}
+
+juce::var gainChangeVar (const std::vector<AnalysisFrame>& frames)
+{
+    auto gain = new juce::DynamicObject();
+    if (! frames.empty())
+    {
+        const auto change = gainChangeOf (frames);
+        gain->setProperty ("minDb", change.lowestDb);
+        gain->setProperty ("meanDb", change.meanDb);
+        gain->setProperty ("maxDb", change.highestDb);
+    }
+    gain->setProperty ("frames", (int) frames.size());
+    return gain;
+}
+
+// A float parameter holds about FLT_DIG significant digits; past them is the noise of its
+// normalised round trip (an RMS time of 5 reads back as 4.9999995). Choices and switches keep
+// the texts a host shows.
+juce::var settingVar (const juce::RangedAudioParameter& param)
+{
+    if (dynamic_cast<const juce::AudioParameterFloat*> (&param) == nullptr)
+        return param.getCurrentValueAsText();
+
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.*g", FLT_DIG, (double) param.convertFrom0to1 (param.getValue()));
+    const auto value = std::strtod (text, nullptr);
+    if (value == std::floor (value) && std::abs (value) < 1.0e9)
+        return (int) value;
+    return value;
 }
 
 juce::var curveVar (TessivalAudioProcessor& processor, int index)
@@ -87,57 +132,85 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
         throw RenderError ("cannot replace " + file.getFullPathName().toStdString());
 }
 
-void writeAnalysisCsv (const juce::File& file, const std::vector<AnalysisFrame>& frames)
+double frameTimeSeconds (size_t frameIndex)
 {
-    juce::MemoryOutputStream text;
-    for (int field = 0; field < AnalysisFrame::numFields; ++field)
-        text << (field > 0 ? "," : "") << fieldName (field);
-    text << "\n";
-    for (const auto& frame : frames)
-    {
-        for (int field = 0; field < AnalysisFrame::numFields; ++field)
-            text << (field > 0 ? "," : "") << juce::String (frame.values[(size_t) field], 6);
-        text << "\n";
-    }
-    writeTextFile (file, text.toString());
+    return (double) (frameIndex + 1) / 60.0;
 }
 
-juce::var makeReport (const juce::AudioBuffer<float>& input, const RenderResult& result, TessivalAudioProcessor& processor,
-                      double sampleRate, int blockSize)
+void writeAnalysisCsv (const juce::File& file, const std::vector<AnalysisFrame>& frames)
 {
+    std::string text = "time";
+    for (int field = 0; field < AnalysisFrame::numFields; ++field)
+        text.append (",").append (fieldName (field).toRawUTF8());
+    text += "\n";
+
+    // The levels reach down past -84 dB: six digits would round them to other floats.
+    char number[32];
+    for (size_t index = 0; index < frames.size(); ++index)
+    {
+        std::snprintf (number, sizeof (number), "%.6f", frameTimeSeconds (index));
+        text += number;
+        for (auto value : frames[index].values)
+        {
+            const auto end = std::to_chars (number, number + sizeof (number), value).ptr;
+            text += ',';
+            text.append (number, end);
+        }
+        text += '\n';
+    }
+    writeTextFile (file, juce::String (text));
+}
+
+float frameGainDb (const AnalysisFrame& frame)
+{
+    using F = AnalysisFrame;
+    const auto& v = frame.values;
+    return std::min ({ v[F::stereoGainDb0], v[F::stereoGainDb1], v[F::positiveGainDb0], v[F::positiveGainDb1],
+                       v[F::negativeGainDb0], v[F::negativeGainDb1], v[F::midGainDb], v[F::sideGainDb] });
+}
+
+GainChange gainChangeOf (const std::vector<AnalysisFrame>& frames)
+{
+    GainChange change;
+    if (frames.empty())
+        return change;
+
+    double sum = 0.0;
+    change.highestDb = -1000.0f;
+    for (const auto& frame : frames)
+    {
+        const auto g = frameGainDb (frame);
+        sum += g;
+        change.lowestDb = std::min (change.lowestDb, g);
+        change.highestDb = std::max (change.highestDb, g);
+    }
+    change.meanDb = sum / (double) frames.size();
+    return change;
+}
+
+juce::var makeReport (const RenderedFile& file, int blockSize)
+{
+    const auto& input = file.input.audio;
+    const auto sampleRate = file.input.sampleRate;
     auto report = new juce::DynamicObject();
     report->setProperty ("sampleRate", sampleRate);
     report->setProperty ("channels", input.getNumChannels());
     report->setProperty ("seconds", input.getNumSamples() / sampleRate);
     report->setProperty ("blockSize", blockSize);
-    report->setProperty ("input", levelsOf (input));
-    report->setProperty ("output", levelsOf (result.output));
+    report->setProperty ("input", levelsOf (input, file.inputLoudness));
+    report->setProperty ("output", levelsOf (file.result.output, file.outputLoudness));
+    report->setProperty ("outputMinusInput", loudnessChange (file.inputLoudness, file.outputLoudness));
+    if (file.match)
+        report->setProperty ("loudnessMatch", matchVar (*file.match));
+    report->setProperty ("gainChange", gainChangeVar (file.result.frames));
+    report->setProperty ("latencySamples", file.result.latencySamples);
+    report->setProperty ("droppedFrames", file.result.droppedFrames);
 
-    auto gain = new juce::DynamicObject();
-    if (! result.frames.empty())
-    {
-        double sum = 0.0;
-        auto lowest = 0.0f, highest = -1000.0f;
-        for (const auto& frame : result.frames)
-        {
-            const auto g = frameGainDb (frame);
-            sum += g;
-            lowest = std::min (lowest, g);
-            highest = std::max (highest, g);
-        }
-        gain->setProperty ("minDb", lowest);
-        gain->setProperty ("meanDb", sum / (double) result.frames.size());
-        gain->setProperty ("maxDb", highest);
-    }
-    gain->setProperty ("frames", (int) result.frames.size());
-    report->setProperty ("gainChange", gain);
-    report->setProperty ("latencySamples", result.latencySamples);
-    report->setProperty ("droppedFrames", result.droppedFrames);
-
+    auto& processor = file.session->processor();
     auto settings = new juce::DynamicObject();
     for (auto* param : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            settings->setProperty (ranged->getParameterID(), ranged->getCurrentValueAsText());
+            settings->setProperty (ranged->getParameterID(), settingVar (*ranged));
     auto curves = new juce::DynamicObject();
     curves->setProperty ("main", curveVar (processor, mainCurve));
     curves->setProperty ("mid", curveVar (processor, midCurve));

@@ -24,17 +24,59 @@ void collectLevels (const AnalysisFrame& frame, std::vector<float>& levels)
             levels.push_back (levelDbOf (frame.values[(size_t) field]));
 }
 
+template <typename Draw>
+void forEachTick (float low, float high, float step, Draw&& draw)
+{
+    for (auto value = low; value <= high + step * 0.001f; value += step)
+        draw (value);
+}
+
+juce::String tickText (float value, float step)
+{
+    return step < 1.0f ? juce::String (value, 1) : juce::String (juce::roundToInt (value));
+}
+
+// A vertical scale of dB from `low` to `high`: grid lines across the panel, labels on its left.
+void drawDbScale (juce::Graphics& g, juce::Rectangle<float> area, float low, float high, float step)
+{
+    forEachTick (low, high, step, [&] (float db) {
+        const auto y = juce::jmap (db, low, high, area.getBottom(), area.getY());
+        g.setColour (gridColour);
+        g.drawHorizontalLine ((int) y, area.getX(), area.getRight());
+        g.setColour (textColour);
+        g.drawText (tickText (db, step), juce::Rectangle<float> (area.getX() - 40.0f, y - 8.0f, 34.0f, 16.0f), juce::Justification::right);
+    });
+}
+
+// A grid line through each of `areas` at x, and the tick's label under the last of them.
+void drawVerticalTick (juce::Graphics& g, std::initializer_list<juce::Rectangle<float>> areas, float x, const juce::String& label)
+{
+    g.setColour (gridColour);
+    for (const auto& area : areas)
+        g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+    g.setColour (textColour);
+    const auto below = (areas.end() - 1)->getBottom() + 4.0f;
+    g.drawText (label, juce::Rectangle<float> (x - 30.0f, below, 60.0f, 16.0f), juce::Justification::centred);
+}
+
+// A step of 1, 2 or 5 times a power of ten that puts about `count` ticks on `span`.
+float niceStep (float span, int count)
+{
+    const auto raw = std::max (span, 1.0e-3f) / (float) count;
+    const auto power = std::pow (10.0f, std::floor (std::log10 (raw)));
+    for (auto multiple : { 1.0f, 2.0f, 5.0f })
+        if (raw <= multiple * power)
+            return multiple * power;
+    return 10.0f * power;
+}
+
 void drawCurvePanel (juce::Graphics& g, juce::Rectangle<float> area, const RenderResult& result, TessivalAudioProcessor& processor)
 {
     auto xOf = [&] (float db) { return juce::jmap (db, minDb, maxDb, area.getX(), area.getRight()); };
     auto yOf = [&] (float db) { return juce::jmap (db, minDb, maxDb, area.getBottom(), area.getY()); };
 
-    g.setColour (gridColour);
-    for (float db = minDb; db <= maxDb; db += 10.0f)
-    {
-        g.drawVerticalLine ((int) xOf (db), area.getY(), area.getBottom());
-        g.drawHorizontalLine ((int) yOf (db), area.getX(), area.getRight());
-    }
+    drawDbScale (g, area, minDb, maxDb, 10.0f);
+    forEachTick (minDb, maxDb, 10.0f, [&] (float db) { drawVerticalTick (g, { area }, xOf (db), tickText (db, 10.0f)); });
 
     // Where the detector spent its time.
     std::vector<float> levels;
@@ -83,89 +125,114 @@ void drawCurvePanel (juce::Graphics& g, juce::Rectangle<float> area, const Rende
     }
 
     g.setColour (textColour);
-    g.drawText ("detector level (dB)", area.withTop (area.getBottom() + 6.0f).withHeight (18.0f), juce::Justification::centred);
+    g.drawText ("detector level (dB)", area.withTop (area.getBottom() + 22.0f).withHeight (18.0f), juce::Justification::centred);
     g.drawText ("output level (dB)", juce::Rectangle<float> (area.getX(), area.getY() - 24.0f, area.getWidth(), 18.0f),
                 juce::Justification::left);
 }
 
-void drawTimePanel (juce::Graphics& g, juce::Rectangle<float> area, const juce::AudioBuffer<float>& input,
-                    const RenderResult& result, double sampleRate)
+// RMS over 20 ms windows, all channels, as a line over time.
+template <typename XOf, typename YOf>
+juce::Path rmsPath (const juce::AudioBuffer<float>& audio, double sampleRate, XOf&& xOf, YOf&& yOfDb)
 {
-    const auto length = input.getNumSamples();
-    const auto seconds = (float) (length / sampleRate);
+    const auto length = audio.getNumSamples();
+    const auto window = std::max (1, (int) (0.02 * sampleRate));
+    juce::Path path;
+    for (int start = 0; start < length; start += window)
+    {
+        const auto n = std::min (window, length - start);
+        double sum = 0.0;
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            sum += (double) audio.getRMSLevel (ch, start, n) * audio.getRMSLevel (ch, start, n);
+        const auto db = levelDbOf ((float) std::sqrt (sum / std::max (1, audio.getNumChannels())));
+        const juce::Point<float> p (xOf ((float) (start / sampleRate)), yOfDb (db));
+        if (start == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    return path;
+}
+
+template <typename XOf, typename YOf>
+juce::Path gainPath (const std::vector<AnalysisFrame>& frames, XOf&& xOf, YOf&& yOfDb)
+{
+    juce::Path path;
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const juce::Point<float> p (xOf ((float) frameTimeSeconds (f)), yOfDb (frameGainDb (frames[f])));
+        if (f == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    return path;
+}
+
+void drawTimePanel (juce::Graphics& g, juce::Rectangle<float> area, const RenderedFile& rendered)
+{
+    constexpr float levelFloor = -60.0f, gainFloor = -24.0f;
+    const auto& input = rendered.input.audio;
+    const auto sampleRate = rendered.input.sampleRate;
+    const auto seconds = std::max ((float) (input.getNumSamples() / sampleRate), 1.0e-3f);
     auto levelArea = area.removeFromTop (area.getHeight() * 0.62f);
     area.removeFromTop (28.0f);
     const auto gainArea = area;
 
-    auto xOf = [&] (float t) { return juce::jmap (t, 0.0f, std::max (seconds, 1e-3f), levelArea.getX(), levelArea.getRight()); };
+    auto xOf = [&] (float t) { return juce::jmap (t, 0.0f, seconds, levelArea.getX(), levelArea.getRight()); };
+    auto levelY = [&] (float db) { return juce::jmap (juce::jlimit (levelFloor, 0.0f, db), levelFloor, 0.0f, levelArea.getBottom(), levelArea.getY()); };
+    auto gainY = [&] (float db) { return juce::jmap (juce::jlimit (gainFloor, 0.0f, db), gainFloor, 0.0f, gainArea.getBottom(), gainArea.getY()); };
 
-    g.setColour (gridColour);
-    for (float db = -60.0f; db <= 0.0f; db += 12.0f)
-        g.drawHorizontalLine ((int) juce::jmap (db, -60.0f, 0.0f, levelArea.getBottom(), levelArea.getY()), levelArea.getX(), levelArea.getRight());
-    for (float db = -24.0f; db <= 0.0f; db += 6.0f)
-        g.drawHorizontalLine ((int) juce::jmap (db, -24.0f, 0.0f, gainArea.getBottom(), gainArea.getY()), gainArea.getX(), gainArea.getRight());
+    drawDbScale (g, levelArea, levelFloor, 0.0f, 12.0f);
+    drawDbScale (g, gainArea, gainFloor, 0.0f, 6.0f);
+    const auto step = niceStep (seconds, 8);
+    forEachTick (0.0f, seconds, step, [&] (float t) { drawVerticalTick (g, { levelArea, gainArea }, xOf (t), tickText (t, step) + " s"); });
 
-    // RMS over 20 ms windows, all channels.
-    const auto window = std::max (1, (int) (0.02 * sampleRate));
-    auto rmsPath = [&] (const juce::AudioBuffer<float>& audio) {
-        juce::Path path;
-        for (int start = 0; start < length; start += window)
-        {
-            const auto n = std::min (window, length - start);
-            double sum = 0.0;
-            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-                sum += (double) audio.getRMSLevel (ch, start, n) * audio.getRMSLevel (ch, start, n);
-            const auto db = juce::jlimit (-60.0f, 0.0f, levelDbOf ((float) std::sqrt (sum / std::max (1, audio.getNumChannels()))));
-            const juce::Point<float> p (xOf ((float) (start / sampleRate)), juce::jmap (db, -60.0f, 0.0f, levelArea.getBottom(), levelArea.getY()));
-            if (start == 0)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-        }
-        return path;
-    };
     g.setColour (inputColour);
-    g.strokePath (rmsPath (input), juce::PathStrokeType (1.5f));
+    g.strokePath (rmsPath (input, sampleRate, xOf, levelY), juce::PathStrokeType (1.5f));
     g.setColour (outputColour);
-    g.strokePath (rmsPath (result.output), juce::PathStrokeType (1.5f));
-
-    juce::Path gainPath;
-    for (size_t f = 0; f < result.frames.size(); ++f)
-    {
-        const auto& v = result.frames[f].values;
-        using F = AnalysisFrame;
-        const auto gainDb = std::min ({ v[F::stereoGainDb0], v[F::stereoGainDb1], v[F::positiveGainDb0], v[F::negativeGainDb0],
-                                        v[F::midGainDb], v[F::sideGainDb] });
-        const juce::Point<float> p (xOf ((float) f / 60.0f), juce::jmap (juce::jlimit (-24.0f, 0.0f, gainDb), -24.0f, 0.0f, gainArea.getBottom(), gainArea.getY()));
-        if (f == 0)
-            gainPath.startNewSubPath (p);
-        else
-            gainPath.lineTo (p);
-    }
+    g.strokePath (rmsPath (rendered.result.output, sampleRate, xOf, levelY), juce::PathStrokeType (1.5f));
     g.setColour (gainColour);
-    g.strokePath (gainPath, juce::PathStrokeType (1.5f));
+    g.strokePath (gainPath (rendered.result.frames, xOf, gainY), juce::PathStrokeType (1.5f));
 
     g.setColour (textColour);
-    g.drawText ("input (grey) and output (green) RMS, -60 .. 0 dB", levelArea.withHeight (18.0f).translated (0.0f, -24.0f), juce::Justification::left);
-    g.drawText ("gain change, -24 .. 0 dB", gainArea.withHeight (18.0f).translated (0.0f, -22.0f), juce::Justification::left);
-    g.drawText (juce::String (seconds, 1) + " s", gainArea.withTop (gainArea.getBottom() + 4.0f).withHeight (18.0f), juce::Justification::right);
+    g.drawText ("input (grey) and output (green) RMS (dB)", levelArea.withHeight (18.0f).translated (0.0f, -24.0f), juce::Justification::left);
+    g.drawText ("gain change (dB)", gainArea.withHeight (18.0f).translated (0.0f, -22.0f), juce::Justification::left);
+}
+
+juce::String loudnessText (const char* name, const LoudnessFigures& figures)
+{
+    auto dB = [] (double value) { return std::isfinite (value) ? juce::String (value, 1) : juce::String ("-inf"); };
+    return juce::String (name) + " " + dB (figures.integratedLufs) + " LUFS, LRA " + dB (figures.rangeLu) + " LU, "
+           + dB (figures.truePeakDbtp) + " dBTP";
+}
+
+// The loudness figures of both sides beside the title, and the gain a loudness match chose.
+void drawHeader (juce::Graphics& g, const RenderedFile& rendered)
+{
+    g.setColour (textColour);
+    g.setFont (makeFont (20.0f, true));
+    g.drawText ("Tessival", juce::Rectangle<int> (24, 12, 140, 28), juce::Justification::left);
+    g.setFont (makeFont (15.0f));
+
+    const auto change = rendered.outputLoudness.integratedLufs - rendered.inputLoudness.integratedLufs;
+    auto text = loudnessText ("input", rendered.inputLoudness) + "    " + loudnessText ("output", rendered.outputLoudness);
+    if (std::isfinite (change))
+        text << "    change " << juce::String::formatted ("%+.1f", change) << " LU";
+    if (rendered.match)
+        text << "    outGain " << juce::String::formatted ("%+.1f", rendered.match->outGainDb) << " dB to match";
+    g.drawText (text, juce::Rectangle<int> (170, 15, 1090, 24), juce::Justification::left);
 }
 } // namespace
 
-void writePlot (const juce::File& file, const juce::AudioBuffer<float>& input, const RenderResult& result,
-                TessivalAudioProcessor& processor, double sampleRate)
+void writePlot (const juce::File& file, const RenderedFile& rendered)
 {
     juce::Image image (juce::Image::RGB, 1280, 720, true);
     {
         juce::Graphics g (image);
         g.fillAll (background);
-        g.setFont (makeFont (15.0f));
-        g.setColour (textColour);
-        g.setFont (makeFont (20.0f, true));
-        g.drawText ("Tessival", juce::Rectangle<int> (24, 12, 400, 28), juce::Justification::left);
-        g.setFont (makeFont (15.0f));
-        drawCurvePanel (g, { 60.0f, 90.0f, 560.0f, 560.0f }, result, processor);
-        drawTimePanel (g, { 680.0f, 90.0f, 560.0f, 578.0f }, input, result, sampleRate);
+        drawHeader (g, rendered);
+        drawCurvePanel (g, { 60.0f, 90.0f, 560.0f, 560.0f }, rendered.result, rendered.session->processor());
+        drawTimePanel (g, { 690.0f, 90.0f, 560.0f, 572.0f }, rendered);
     }
 
     juce::TemporaryFile temporary (file);

@@ -71,12 +71,34 @@ void RenderSession::saveState (const juce::File& file)
         throw RenderError ("cannot write state " + file.getFullPathName().toStdString());
 }
 
-void RenderSession::setParameter (const juce::String& id, const juce::String& text)
+juce::RangedAudioParameter& RenderSession::parameter (const juce::String& id)
 {
     auto* param = dynamic_cast<juce::RangedAudioParameter*> (plugin.parameters.getParameter (id));
     if (param == nullptr)
         throw UsageError ("unknown parameter \"" + id.toStdString() + "\"");
+    return *param;
+}
 
+juce::NormalisableRange<float> RenderSession::rangeOf (const juce::String& id)
+{
+    return parameter (id).getNormalisableRange();
+}
+
+float RenderSession::plainValue (const juce::String& id)
+{
+    auto& param = parameter (id);
+    return param.convertFrom0to1 (param.getValue());
+}
+
+void RenderSession::setPlainValue (const juce::String& id, float plain)
+{
+    auto& param = parameter (id);
+    param.setValueNotifyingHost (param.convertTo0to1 (plain));
+}
+
+void RenderSession::setParameter (const juce::String& id, const juce::String& text)
+{
+    auto* param = &parameter (id);
     float plain = 0.0f;
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
     {
@@ -106,7 +128,7 @@ void RenderSession::setParameter (const juce::String& id, const juce::String& te
             throw UsageError (id.toStdString() + " = " + text.toStdString() + " is outside its range " + describe (range).toStdString());
     }
 
-    param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    setPlainValue (id, plain);
 }
 
 void RenderSession::setCurve (int curveIndex, const juce::String& nodesText, const juce::String& segmentsText)
@@ -148,23 +170,25 @@ RenderResult RenderSession::render (const juce::AudioBuffer<float>& input, const
     juce::MidiBuffer midi;
     std::vector<AnalysisFrame> drained (AnalysisRing::capacity);
 
-    // Feed the input, then silence until the latency has been flushed out as well.
-    int fed = 0, produced = 0;
+    // Feed the input, then silence until the latency has been flushed out as well. The last
+    // block of each is as long as what is left, as a host plays a file's end.
+    int produced = 0;
     auto wanted = [&] { return inputLength + (latencyCompensation ? result.latencySamples : 0); };
     while (produced < wanted())
     {
-        const auto n = blockSize;
+        const auto n = std::min (blockSize, produced < inputLength ? inputLength - produced : wanted() - produced);
+        block.setSize (bufferChannels, n, false, false, true);
         block.clear();
-        const auto available = juce::jlimit (0, n, inputLength - fed);
+        const auto available = juce::jlimit (0, n, inputLength - produced);
         for (int ch = 0; ch < mainChannels; ++ch)
             if (available > 0)
-                block.copyFrom (ch, 0, input, ch, fed, available);
+                block.copyFrom (ch, 0, input, ch, produced, available);
         if (sidechain != nullptr)
             for (int ch = 0; ch < sidechainChannels; ++ch)
             {
-                const auto scAvailable = juce::jlimit (0, n, sidechain->getNumSamples() - fed);
+                const auto scAvailable = juce::jlimit (0, n, sidechain->getNumSamples() - produced);
                 if (scAvailable > 0)
-                    block.copyFrom (mainChannels + ch, 0, *sidechain, std::min (ch, sidechain->getNumChannels() - 1), fed, scAvailable);
+                    block.copyFrom (mainChannels + ch, 0, *sidechain, std::min (ch, sidechain->getNumChannels() - 1), produced, scAvailable);
             }
 
         plugin.processBlock (block, midi);
@@ -175,10 +199,11 @@ RenderResult RenderSession::render (const juce::AudioBuffer<float>& input, const
         for (int ch = 0; ch < mainChannels; ++ch)
             processed.copyFrom (ch, produced, block, ch, 0, n);
 
+        // Frames of the latency flush describe the silence after the input's end: not kept.
         const auto count = plugin.analysisFeed().ring().drain (drained.data(), (int) drained.size());
-        result.frames.insert (result.frames.end(), drained.begin(), drained.begin() + count);
+        if (produced < inputLength)
+            result.frames.insert (result.frames.end(), drained.begin(), drained.begin() + count);
 
-        fed += n;
         produced += n;
         if (progress)
             progress (std::min (1.0, (double) produced / std::max (wanted(), 1)));

@@ -26,6 +26,9 @@ public:
     void restoreState (const juce::File& file);
     void saveState (const juce::File& file);
     void setParameter (const juce::String& id, const juce::String& value);
+    juce::NormalisableRange<float> rangeOf (const juce::String& id);
+    float plainValue (const juce::String& id);
+    void setPlainValue (const juce::String& id, float plain);
     // Nodes as "x:y,x:y,..." and/or segment kinds as "0101"; either may be empty (kept as they are).
     void setCurve (int curveIndex, const juce::String& nodes, const juce::String& segments);
 
@@ -35,6 +38,8 @@ public:
     TessivalAudioProcessor& processor() noexcept { return plugin; }
 
 private:
+    juce::RangedAudioParameter& parameter (const juce::String& id);
+
     TessivalAudioProcessor plugin;
 };
 } // namespace tessival::render
