@@ -161,6 +161,29 @@ TEST_F (RenderTool, SavedStateReproducesTheRenderAndSettingsTakeEffect)
     EXPECT_EQ (report["latencySamples"], juce::var (3));
 }
 
+TEST_F (RenderTool, SettingsSavedAsAPresetFileRenderTheSameAndAreListed)
+{
+    auto made = runTool ({ "--set", "attack=3", "--set", "mix=60", "--curve", "main=-90:-90,-24:-24,0:-10",
+                           "--preset-out", path ("Made.tvpreset"), input.getFullPathName(), path ("a.wav") });
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+    auto again = runTool ({ "--preset", path ("Made.tvpreset"), input.getFullPathName(), path ("b.wav") });
+    ASSERT_EQ (again.exitCode, 0) << again.output;
+
+    const auto a = readWav (juce::File (path ("a.wav"))), b = readWav (juce::File (path ("b.wav")));
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+
+    PresetLibrary library;
+    library.setPresetFolder (folder);
+    ASSERT_EQ (library.listPresets().size(), 1u);
+    EXPECT_EQ (library.listPresets()[0].name, "Made");
+
+    auto refused = runTool ({ "--preset-out", path ("in.wav/x.tvpreset"), input.getFullPathName(), path ("c.wav") });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (refused.output.contains ("cannot write preset")) << refused.output;
+}
+
 TEST_F (RenderTool, AnalysisCsvHasSixtyRowsPerSecondAndPlotIsWritten)
 {
     const auto run = runTool ({ "--analysis", path ("frames.csv"), "--plot", path ("plot.png"), input.getFullPathName(), path ("out.wav") });

@@ -139,6 +139,8 @@ int run (const RenderOptions& options)
     writeWav (options.output, result.output, input.sampleRate, options.bits);
     if (options.stateOut != juce::File())
         session.saveState (options.stateOut);
+    if (options.presetOut != juce::File())
+        session.savePreset (options.presetOut);
     if (options.analysisCsv != juce::File())
         writeAnalysisCsv (options.analysisCsv, result.frames);
     if (options.plot != juce::File())

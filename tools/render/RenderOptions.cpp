@@ -30,6 +30,7 @@ juce::String usageText()
 {
     return "usage: tessival-render [options] INPUT OUTPUT\n"
            "  --preset FILE            apply a preset (snapshot XML) first\n"
+           "  --preset-out FILE        save the settings as a preset file after the render\n"
            "  --state-in FILE          restore a host chunk; --state-out FILE saves one after the render\n"
            "  --set ID=VALUE           set a parameter (plain value; choices by index or text), repeatable\n"
            "  --curve CURVE=x:y,...    set a curve (CURVE is main, mid or side)\n"
@@ -60,6 +61,7 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
         };
 
         if (arg == "--preset") options.preset = fileArgument (next());
+        else if (arg == "--preset-out") options.presetOut = fileArgument (next());
         else if (arg == "--state-in") options.stateIn = fileArgument (next());
         else if (arg == "--state-out") options.stateOut = fileArgument (next());
         else if (arg == "--sidechain") options.sidechain = fileArgument (next());

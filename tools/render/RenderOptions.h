@@ -29,7 +29,7 @@ struct CurveOption
 struct RenderOptions
 {
     juce::File input, output;
-    juce::File preset, stateIn, stateOut, sidechain, analysisCsv, plot;
+    juce::File preset, presetOut, stateIn, stateOut, sidechain, analysisCsv, plot;
     std::optional<juce::File> report; // present: print or write the JSON report
     juce::String layout;              // empty: from the channel count
     std::vector<std::pair<juce::String, juce::String>> parameterSettings;

@@ -25,6 +25,8 @@ public:
     void applyPreset (const juce::File& file);
     void restoreState (const juce::File& file);
     void saveState (const juce::File& file);
+    // The settings as a preset file, written the way the editor saves one.
+    void savePreset (const juce::File& file);
     void setParameter (const juce::String& id, const juce::String& value);
     // Nodes as "x:y,x:y,..." and/or segment kinds as "0101"; either may be empty (kept as they are).
     void setCurve (int curveIndex, const juce::String& nodes, const juce::String& segments);
