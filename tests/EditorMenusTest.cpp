@@ -189,6 +189,30 @@ TEST_F (EditorMenusTest, AboutPanelShowsThisBuildAndTheLinkToggles)
     EXPECT_TRUE (aboutIsGone());
 }
 
+TEST (AboutComponentTest, ScaleSizesFontsAndCardAndIsHeldToItsRange)
+{
+    AboutComponent about ("Tessival", "Curve-Based Dynamic Processor", "Developed by Korrendal Audio", "example.org");
+    about.setScale (2.0f);
+    about.setSize (1040, 600);
+    EXPECT_EQ (about.cardBounds(), juce::Rectangle<int> (60, 48, 920, 504));
+    EXPECT_FLOAT_EQ (about.getTitleLabel().getFont().getHeight(), 44.0f);
+    EXPECT_TRUE (about.getTitleLabel().getFont().isBold());
+    EXPECT_FLOAT_EQ (about.getDescriptionLabel().getFont().getHeight(), 28.0f);
+    EXPECT_FLOAT_EQ (about.getVersionLabel().getFont().getHeight(), 26.0f);
+    EXPECT_FLOAT_EQ (about.getWebsiteLink().getFont().getHeight(), 26.0f);
+
+    const struct
+    {
+        float requested, scale;
+    } cases[] = { { 5.0f, 3.0f }, { 0.1f, 0.75f }, { std::numeric_limits<float>::quiet_NaN(), 1.0f } };
+    for (const auto& c : cases)
+    {
+        about.setScale (c.requested);
+        EXPECT_EQ (about.getScale(), c.scale) << c.requested;
+        EXPECT_FLOAT_EQ (about.getDeveloperLabel().getFont().getHeight(), 13.0f * c.scale) << c.requested;
+    }
+}
+
 TEST_F (EditorMenusTest, AboutPanelClosesOnPlainEscapeAndOnAPressBesideTheCard)
 {
     openEditor();
