@@ -71,6 +71,7 @@ public:
 
     juce::File file (const char* name) const { return folder.getChildFile (name); }
     juce::String path (const char* name) const { return file (name).getFullPathName(); }
+    const juce::File& directory() const noexcept { return folder; }
 
 private:
     juce::File folder;

@@ -145,6 +145,72 @@ TEST_F (RenderTool, SavedStateReproducesTheRenderAndSettingsTakeEffect)
     EXPECT_EQ (report["latencySamples"], juce::var (3));
 }
 
+TEST_F (RenderTool, SettingsSavedAsAPresetFileRenderTheSameAndAreListed)
+{
+    auto made = runTool ({ "--set", "attack=3", "--set", "mix=60", "--curve", "main=-90:-90,-24:-24,0:-10",
+                           "--preset-out", path ("Made.tvpreset"), input.getFullPathName(), path ("a.wav") });
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+    auto again = runTool ({ "--preset", path ("Made.tvpreset"), input.getFullPathName(), path ("b.wav") });
+    ASSERT_EQ (again.exitCode, 0) << again.output;
+
+    const auto a = readWav (juce::File (path ("a.wav"))), b = readWav (juce::File (path ("b.wav")));
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+
+    PresetLibrary library;
+    library.setPresetFolder (folder.directory());
+    ASSERT_EQ (library.listPresets().size(), 1u);
+    EXPECT_EQ (library.listPresets()[0].name, "Made");
+
+    auto refused = runTool ({ "--preset-out", path ("in.wav/x.tvpreset"), input.getFullPathName(), path ("c.wav") });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (refused.output.contains ("cannot write preset")) << refused.output;
+}
+
+// How much a render changed its input: the level of the difference relative to the input's.
+double changeDb (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
+{
+    double difference = 0.0, level = 0.0;
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        for (int i = 0; i < std::min (input.getNumSamples(), output.getNumSamples()); ++i)
+        {
+            const auto x = (double) input.getSample (ch, i);
+            difference += juce::square ((double) output.getSample (ch, i) - x);
+            level += x * x;
+        }
+    return 10.0 * std::log10 ((difference + 1.0e-30) / (level + 1.0e-30));
+}
+
+// The presets that ship with Tessival: each is a preset the library lists and loads, and each
+// audibly changes the demo or, for what only acts on wide stereo, the test signal.
+TEST_F (RenderTool, EveryFactoryPresetLoadsAndActsOnTheDemoOrAWideSignal)
+{
+    ASSERT_EQ (runTool ({ "--make-demo", path ("demo.wav") }).exitCode, 0);
+    const juce::File signals[] { juce::File (path ("demo.wav")), input };
+
+    PresetLibrary library;
+    library.setPresetFolder (juce::File (TESSIVAL_SOURCE_DIR).getChildFile ("presets"));
+    const auto factory = library.listPresets();
+    EXPECT_GE (factory.size(), 7u);
+    for (const auto& preset : factory)
+    {
+        SCOPED_TRACE (preset.name);
+        TessivalAudioProcessor loaded;
+        EXPECT_TRUE (loaded.presets().loadPresetFile (preset.path));
+
+        auto largestChangeDb = -400.0;
+        for (const auto& signal : signals)
+        {
+            const auto run = runTool ({ "--preset", preset.path, signal.getFullPathName(), path ("out.wav") });
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            const auto output = readWav (juce::File (path ("out.wav")));
+            largestChangeDb = std::max (largestChangeDb, changeDb (readWav (signal), output));
+        }
+        EXPECT_GT (largestChangeDb, -30.0);
+    }
+}
+
 TEST_F (RenderTool, AnalysisCsvReproducesEveryFrameExactlyAndEndsWithTheInputForAnyBlockSize)
 {
     const auto second = testSignal ((int) rate);

@@ -156,8 +156,10 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     addAndMakeVisible (topBar);
     topBar.toFront (false);
     topBar.setMargins (12, 7);
+    topBar.onReset = [this] { showResetMenu(); };
     topBar.onSwitchAB = [this] (int slot) { switchAB (slot); };
     topBar.onCopy = [this] { copyAB(); };
+    topBar.onPresets = [this] { togglePresetBrowser(); };
     topBar.onBypass = [this] (bool bypassed) { setBypassFromButton (bypassed); };
 
     // 3
@@ -209,6 +211,7 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     aboutLink.setJustificationType (juce::Justification::centredLeft);
     aboutLink.setFont (makeFont (12.5f));
     aboutLink.setColours (juce::Colour (0x8cffffff), juce::Colour (0xf2ffffff));
+    aboutLink.onClick = [this] { toggleAboutPanel(); };
     addAndMakeVisible (aboutLink);
 
     // 14: the first layout already has the size the instance or the user's default asks for, so
@@ -251,6 +254,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
 TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    dismissCallout (presetBrowserCallout);
+    dismissCallout (aboutCallout);
     dismissUiSizeCallout();
     setLookAndFeel (nullptr);
 
@@ -981,6 +986,8 @@ void TessivalAudioProcessorEditor::visibilityChanged()
         return;
     if (uiSizeCallout != nullptr && calloutKeepOpenUntilMs > nowMs())
         return;
+    dismissCallout (presetBrowserCallout);
+    closeAboutPanel();
     if (uiSizeCallout != nullptr)
     {
         uiSizeCallout->setLookAndFeel (nullptr);
@@ -991,15 +998,7 @@ void TessivalAudioProcessorEditor::visibilityChanged()
 void TessivalAudioProcessorEditor::parentHierarchyChanged() { visibilityChanged(); }
 
 //==============================================================================
-void TessivalAudioProcessorEditor::dismissUiSizeCallout()
-{
-    if (auto* box = uiSizeCallout.getComponent())
-    {
-        box->setLookAndFeel (nullptr);
-        box->dismiss();
-    }
-    uiSizeCallout = nullptr;
-}
+void TessivalAudioProcessorEditor::dismissUiSizeCallout() { dismissCallout (uiSizeCallout); }
 
 void TessivalAudioProcessorEditor::toggleUiSizeCallout()
 {
@@ -1040,16 +1039,7 @@ void TessivalAudioProcessorEditor::toggleUiSizeCallout()
             self->scheduleUiSizeChange (std::nullopt, show);
     };
 
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), target, nullptr);
-    box.setLookAndFeel (&lookAndFeel);
-    box.setArrowSize (12.0f);
-    // Placed again: the box placed itself before it had our arrow size and look.
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (target))
-        box.updatePosition (target, display->userArea);
-    box.setDismissalMouseClicksAreAlwaysConsumed (true);
-    box.setAlwaysOnTop (true);
-    box.toFront (true);
-    uiSizeCallout = &box;
+    uiSizeCallout = &launchCallout (std::move (content), target, 12.0f);
 }
 
 void TessivalAudioProcessorEditor::scheduleUiSizeChange (std::optional<int> preset, std::optional<bool> showParamsNow)

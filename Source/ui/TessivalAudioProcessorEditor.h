@@ -63,6 +63,12 @@ public:
     void updatePresetLabel();
     void selectCurve (int index);
 
+    // The top bar's reset menu and preset browser, and the about panel (the "about" link).
+    void showResetMenu();
+    void togglePresetBrowser();
+    void toggleAboutPanel();
+    void closeAboutPanel();
+
     // What tests and tools look at.
     int getUiPresetIndex() const noexcept { return uiPresetIndex; }
     bool isShowingParams() const noexcept { return showParams; }
@@ -78,6 +84,9 @@ public:
     // The record the render thread draws from.
     EditorFrameState frameStateSnapshot() const;
     juce::Component* getUiSizeCallout() const { return uiSizeCallout.getComponent(); }
+    juce::CallOutBox* getPresetBrowserCallout() const { return presetBrowserCallout.getComponent(); }
+    juce::CallOutBox* getAboutCallout() const { return aboutCallout.getComponent(); }
+    ClickableLabel& getAboutLink() noexcept { return aboutLink; }
     const EditorRenderPass& renderPassForTests() const noexcept { return renderPass; }
     EditorRenderPass& renderPassForBenchmarks() noexcept { return renderPass; }
     float uiScale() const;
@@ -139,11 +148,16 @@ private:
     void switchAB (int target);
     void copyAB();
     void dismissUiSizeCallout();
+    void applyResetMenuChoice (int item);
+    juce::CallOutBox& launchCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
+                                     float arrowSize);
+    static void dismissCallout (juce::Component::SafePointer<juce::CallOutBox>& callout);
 
     // Made on the message thread at construction: posted calls copy it from any thread.
     const juce::Component::SafePointer<TessivalAudioProcessorEditor> safeThis { this };
     TessivalAudioProcessor& processor;
     PluginLookAndFeel lookAndFeel;
+    juce::Component::SafePointer<juce::CallOutBox> presetBrowserCallout;
     int selectedCurve = 0;
     GLRegion glRegion;
     juce::OpenGLContext openGLContext;
@@ -172,7 +186,7 @@ private:
     bool multiChannelInput = false, outputHasCentre = false, outputHasLfe = false;
     bool externalSidechainShown = false;
     ClickableLabel aboutLink;
-    juce::Component::SafePointer<juce::CallOutBox> uiSizeCallout;
+    juce::Component::SafePointer<juce::CallOutBox> aboutCallout, uiSizeCallout;
     EditorSettings settingsFile;
     int uiPresetIndex = defaultUiPreset;
     bool showParams = true;

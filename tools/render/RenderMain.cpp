@@ -53,6 +53,8 @@ int renderOne (const RenderOptions& options)
     writeWav (options.output, file.result.output, file.input.sampleRate, options.bits);
     if (options.stateOut != juce::File())
         file.session->saveState (options.stateOut);
+    if (options.presetOut != juce::File())
+        file.session->savePreset (options.presetOut);
     if (options.analysisCsv != juce::File())
         writeAnalysisCsv (options.analysisCsv, file.result.frames);
     if (options.plot != juce::File())

@@ -31,7 +31,8 @@ juce::File fileArgument (const juce::String& value)
 void checkBatch (const RenderOptions& options)
 {
     for (const auto& [file, option] : { std::pair { options.analysisCsv, "--analysis" }, std::pair { options.plot, "--plot" },
-                                        std::pair { options.stateOut, "--state-out" } })
+                                        std::pair { options.stateOut, "--state-out" },
+                                        std::pair { options.presetOut, "--preset-out" } })
         if (file != juce::File())
             throw UsageError (std::string (option) + " writes one file and takes one INPUT, not -o DIR");
 
@@ -77,6 +78,7 @@ juce::String usageText()
     return "usage: tessival-render [options] INPUT OUTPUT\n"
            "       tessival-render [options] INPUT... -o DIR   (each INPUT to DIR/<name>.wav, same settings)\n"
            "  --preset FILE            apply a preset (snapshot XML) first\n"
+           "  --preset-out FILE        save the settings as a preset file after the render\n"
            "  --state-in FILE          restore a host chunk; --state-out FILE saves one after the render\n"
            "  --set ID=VALUE           set a parameter (plain value; choices by index or text), repeatable\n"
            "  --curve CURVE=x:y,...    set a curve (CURVE is main, mid or side)\n"
@@ -108,6 +110,7 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
         };
 
         if (arg == "--preset") options.preset = fileArgument (next());
+        else if (arg == "--preset-out") options.presetOut = fileArgument (next());
         else if (arg == "--state-in") options.stateIn = fileArgument (next());
         else if (arg == "--state-out") options.stateOut = fileArgument (next());
         else if (arg == "--sidechain") options.sidechain = fileArgument (next());

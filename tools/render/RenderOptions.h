@@ -31,7 +31,7 @@ struct RenderOptions
     std::vector<juce::File> inputs;
     juce::File output;    // the one input's output
     juce::File outputDir; // -o DIR: every input to DIR/<name>.wav instead
-    juce::File preset, stateIn, stateOut, sidechain, analysisCsv, plot;
+    juce::File preset, presetOut, stateIn, stateOut, sidechain, analysisCsv, plot;
     std::optional<juce::File> report; // present: print or write the JSON report
     juce::String layout;              // empty: from the channel count
     std::vector<std::pair<juce::String, juce::String>> parameterSettings;

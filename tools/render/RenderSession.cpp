@@ -71,6 +71,12 @@ void RenderSession::saveState (const juce::File& file)
         throw RenderError ("cannot write state " + file.getFullPathName().toStdString());
 }
 
+void RenderSession::savePreset (const juce::File& file)
+{
+    if (! plugin.presets().savePresetFile (file.getFullPathName()))
+        throw RenderError ("cannot write preset " + file.getFullPathName().toStdString());
+}
+
 juce::RangedAudioParameter& RenderSession::parameter (const juce::String& id)
 {
     auto* param = dynamic_cast<juce::RangedAudioParameter*> (plugin.parameters.getParameter (id));

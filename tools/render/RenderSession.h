@@ -25,6 +25,8 @@ public:
     void applyPreset (const juce::File& file);
     void restoreState (const juce::File& file);
     void saveState (const juce::File& file);
+    // The settings as a preset file, written the way the editor saves one.
+    void savePreset (const juce::File& file);
     void setParameter (const juce::String& id, const juce::String& value);
     juce::NormalisableRange<float> rangeOf (const juce::String& id);
     float plainValue (const juce::String& id);

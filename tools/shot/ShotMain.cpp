@@ -20,8 +20,17 @@ namespace tessival::shot
 namespace
 {
 constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
-                       "                     [--preset FILE] [--set ID=VALUE]... [--audio none|demo] [--frames N]\n"
-                       "                     -o OUT.png\n";
+                       "                     [--preset FILE] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
+                       "                     [--frames N] [--open none|presets|reset|about] -o OUT.png\n";
+
+// What is opened over the editor before the picture is taken.
+enum class Overlay
+{
+    none,
+    presets,
+    reset,
+    about
+};
 
 struct Options
 {
@@ -30,8 +39,10 @@ struct Options
     juce::AudioChannelSet layout = juce::AudioChannelSet::stereo();
     juce::File preset;
     juce::StringPairArray parameterValues; // plain values by parameter ID, after the preset
+    juce::File presetFolder;
     bool demoAudio = false;
     int frames = 8;
+    Overlay open = Overlay::none;
     juce::File output;
 };
 
@@ -64,6 +75,10 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
                                          value.fromFirstOccurrenceOf ("=", false, false));
         else if (flag == "--preset")
             options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (flag == "--preset-folder")
+            options.presetFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (flag == "--open" && juce::StringArray { "none", "presets", "reset", "about" }.contains (value))
+            options.open = (Overlay) juce::StringArray { "none", "presets", "reset", "about" }.indexOf (value);
         else if (flag == "--audio" && (value == "none" || value == "demo"))
             options.demoAudio = value == "demo";
         else if (flag == "--frames" && value.containsOnly ("0123456789") && value.getIntValue() > 0)
@@ -113,6 +128,23 @@ private:
     double playedMs = 0.0;
 };
 
+// The window the overlay opened in, if it is (still) open.
+juce::Component* overlayWindow (const TessivalAudioProcessorEditor& editor, Overlay overlay)
+{
+    switch (overlay)
+    {
+    case Overlay::presets:
+        return editor.getPresetBrowserCallout();
+    case Overlay::about:
+        return editor.getAboutCallout();
+    case Overlay::reset:
+        return juce::Component::getCurrentlyModalComponent();
+    case Overlay::none:
+        break;
+    }
+    return nullptr;
+}
+
 int run (const Options& options)
 {
     TessivalAudioProcessor processor;
@@ -125,6 +157,8 @@ int run (const Options& options)
         return 1;
     }
     processor.prepareToPlay (render::demoSampleRate, DemoPlayer::blockSize);
+    if (options.presetFolder != juce::File())
+        processor.presets().library().setPresetFolder (options.presetFolder);
 
     if (options.preset != juce::File() && ! processor.presets().loadPresetFile (options.preset.getFullPathName()))
     {
@@ -157,17 +191,39 @@ int run (const Options& options)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto elapsed = [start] { return juce::Time::getMillisecondCounterHiRes() - start; };
     // A few frames after the window settled; software GL is slow, so wait for frames, not time.
-    while (elapsed() < 20000.0 &&
-           (tessivalEditor->renderPassForTests().framesRendered() < options.frames || elapsed() < 300.0))
+    const auto drawUntil = [&] (int frames, double minimumMs)
     {
+        while (elapsed() < 20000.0 &&
+               (tessivalEditor->renderPassForTests().framesRendered() < frames || elapsed() < minimumMs))
+        {
+            test::pumpMessages();
+            if (options.demoAudio)
+                player.playUntil (elapsed());
+            juce::Thread::sleep (5);
+        }
         test::pumpMessages();
-        if (options.demoAudio)
-            player.playUntil (elapsed());
-        juce::Thread::sleep (5);
-    }
-    test::pumpMessages();
+    };
+    drawUntil (options.frames, 300.0);
 
-    const auto image = grabScreenArea (editor->getScreenBounds());
+    if (options.open != Overlay::none)
+    {
+        // Call-outs and menus close while the process is in the background.
+        editor->toFront (true);
+        if (options.open == Overlay::presets)
+            tessivalEditor->togglePresetBrowser();
+        else if (options.open == Overlay::reset)
+            tessivalEditor->showResetMenu();
+        else
+            tessivalEditor->toggleAboutPanel();
+        // The overlay is a window of its own, painted by the framework on the message thread.
+        drawUntil (tessivalEditor->renderPassForTests().framesRendered() + options.frames, elapsed() + 400.0);
+    }
+
+    // A menu near the window's edge may reach beyond it; the picture shows all of it.
+    auto area = editor->getScreenBounds();
+    if (const auto* overlay = overlayWindow (*tessivalEditor, options.open))
+        area = area.getUnion (overlay->getScreenBounds());
+    const auto image = grabScreenArea (area);
     const auto& pass = tessivalEditor->renderPassForTests();
     const auto glErrors = pass.glErrors();
     const auto msPerFrame = pass.renderMilliseconds() / std::max (1, pass.framesRendered());

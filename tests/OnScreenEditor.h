@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "MessagePump.h"
+#include "ui/EditorSettings.h"
+#include "ui/TessivalAudioProcessorEditor.h"
+
+namespace tessival::test
+{
+// Pumps messages until the condition holds, giving the display server and the framework's
+// timers a moment between rounds; false if it never did (after about two seconds).
+inline bool pumpUntil (const std::function<bool()>& condition)
+{
+    for (int round = 0; round < 400; ++round)
+    {
+        pumpMessages();
+        if (condition())
+            return true;
+        juce::Thread::sleep (5);
+    }
+    return false;
+}
+
+// The top-level window of that type that is showing (a message box, a menu), if any.
+template <typename Window> Window* showingWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)); window != nullptr && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+/*  A processor with its editor in a real window, its presets in a private folder and the editor
+    settings file out of the way; everything the editor opened is gone again after each test. */
+class OnScreenEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settingsFile().deleteFile();
+        presetFolder = juce::File::createTempFile ("tessival-presets");
+        ASSERT_TRUE (presetFolder.createDirectory());
+        processor.presets().library().setPresetFolder (presetFolder);
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        presetFolder.deleteRecursively();
+        settingsFile().deleteFile();
+    }
+
+    static juce::File settingsFile() { return EditorSettings::options().getDefaultFile(); }
+
+    TessivalAudioProcessorEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<TessivalAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (true);
+        // Call-outs close themselves while the process is in the background.
+        EXPECT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+        return *editor;
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        pumpMessages();
+    }
+
+    TessivalAudioProcessor processor;
+    std::unique_ptr<TessivalAudioProcessorEditor> editor;
+    juce::File presetFolder;
+};
+} // namespace tessival::test
