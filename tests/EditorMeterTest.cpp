@@ -2,10 +2,9 @@
 // processor that plays audio, used with the X server's own pointer.
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
+#include "OnScreenEditor.h"
 #include "RealPointer.h"
 #include "processor/ParameterIds.h"
-#include "ui/TessivalAudioProcessorEditor.h"
 
 namespace tessival
 {
@@ -14,18 +13,17 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-class EditorMeterTest : public ::testing::Test
+using test::letTimersRun;
+
+class EditorMeterTest : public test::OnScreenEditor
 {
 protected:
     void SetUp() override
     {
+        OnScreenEditor::SetUp();
         processor.prepareToPlay (rate, blockSize);
         setParameter (ParamIds::mix, 100.0f);
-        editor.reset (dynamic_cast<TessivalAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        openEditor();
         ASSERT_TRUE (pointer.isAvailable());
         // Until the window manager has placed the window and it draws.
         auto position = editor->getScreenPosition();
@@ -34,13 +32,6 @@ protected:
             position = editor->getScreenPosition();
             letTimersRun (20.0);
         }
-    }
-
-    void TearDown() override
-    {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-        test::pumpMessages();
     }
 
     void setParameter (const char* id, float plain)
@@ -78,24 +69,10 @@ protected:
         }
     }
 
-    // The editor's timers see the processor's new readings.
-    void letTimersRun (double ms)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - start < ms)
-        {
-            test::pumpMessages();
-            juce::Thread::sleep (5);
-        }
-        test::pumpMessages();
-    }
-
     juce::Component& control (PanelControl which) { return *editor->controlFor (which); }
     juce::String valueText (PanelControl which) { return dynamic_cast<juce::Label&> (control (which)).getText(); }
     void clickMatch (PanelControl which) { pointer.click (control (which), control (which).getLocalBounds().getCentre().toFloat()); }
 
-    TessivalAudioProcessor processor;
-    std::unique_ptr<TessivalAudioProcessorEditor> editor;
     test::RealPointer pointer;
     std::int64_t played = 0;
 };

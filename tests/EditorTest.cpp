@@ -284,16 +284,7 @@ TEST_F (EditorTest, UnsavedModifiedSlotShowsInTheTopBar)
     EXPECT_EQ (e.getTopBar().getPresetText(), "(unsaved)*");
 }
 
-void letTimersRun (double ms)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (juce::Time::getMillisecondCounterHiRes() - start < ms)
-    {
-        test::pumpMessages();
-        juce::Thread::sleep (5);
-    }
-    test::pumpMessages();
-}
+using test::letTimersRun;
 
 TEST_F (EditorTest, PressingTheDotOfADisabledCurveEnablesIt)
 {

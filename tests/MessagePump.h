@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 namespace juce::detail
@@ -17,5 +18,17 @@ inline void pumpMessages()
     for (int i = 0; i < 10000 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+// Delivers messages for a while, so that timers (which count real time) get to fire.
+inline void letTimersRun (double ms)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - start < ms)
+    {
+        pumpMessages();
+        juce::Thread::sleep (5);
+    }
+    pumpMessages();
 }
 } // namespace tessival::test
