@@ -72,7 +72,8 @@ debian_mirror() {
     local codename
     codename=$(. /etc/os-release && printf '%s' "${VERSION_CODENAME:-}")
     [[ -n $codename ]] || die "cannot tell the system's Debian release from /etc/os-release"
-    apt-get update --print-uris 2>/dev/null |
+    # An apt that cannot say leaves the answer empty, which the caller reports.
+    { apt-get update --print-uris 2>/dev/null || true; } |
         sed -n "s|^'\(.*\)/dists/$codename/InRelease'.*|\1|p" | head -n 1
 }
 

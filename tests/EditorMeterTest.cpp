@@ -71,6 +71,14 @@ protected:
 
     juce::Component& control (PanelControl which) { return *editor->controlFor (which); }
     juce::String valueText (PanelControl which) { return dynamic_cast<juce::Label&> (control (which)).getText(); }
+
+    // Once the editor's timer has read the processor (a busy machine may delay it).
+    ::testing::AssertionResult shows (PanelControl which, const juce::String& text)
+    {
+        if (test::pumpUntil ([&] { return valueText (which) == text; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "shows \"" << valueText (which) << "\" instead of \"" << text << "\"";
+    }
     void clickMatch (PanelControl which) { pointer.click (control (which), control (which).getLocalBounds().getCentre().toFloat()); }
 
     test::RealPointer pointer;
@@ -81,8 +89,7 @@ TEST_F (EditorMeterTest, PeakMatchLowersTheOutputGainByTheDifferenceShownInOneUn
 {
     drawCurve ({ { -90.0f, -86.96f }, { -3.04f, 0.0f }, { 0.0f, 0.0f } }); // +3.04 dB below -3 dB
     play (0.5);
-    letTimersRun (50.0);
-    EXPECT_EQ (valueText (PanelControl::peakValue), "+3.0 dB");
+    EXPECT_TRUE (shows (PanelControl::peakValue, "+3.0 dB"));
     EXPECT_NEAR (editor->getGainMatchRows().lastDeltaDb (GainMatchRows::peak), 3.04f, 0.005f);
 
     clickMatch (PanelControl::peakMatch);
@@ -91,10 +98,11 @@ TEST_F (EditorMeterTest, PeakMatchLowersTheOutputGainByTheDifferenceShownInOneUn
     EXPECT_EQ (processor.undoHistory().nextUndoName(), "Match Peak");
     EXPECT_FALSE (processor.undoHistory().isInTransaction());
     EXPECT_EQ (valueText (PanelControl::peakValue), "0.0 dB") << "measured afresh from the next block";
+    clickMatch (PanelControl::peakMatch);
+    EXPECT_NEAR (parameterValue (ParamIds::outGain), -3.04f, 0.005f) << "a second press finds nothing left to match";
 
     play (0.5);
-    letTimersRun (50.0);
-    EXPECT_EQ (valueText (PanelControl::peakValue), "0.0 dB");
+    EXPECT_TRUE (shows (PanelControl::peakValue, "0.0 dB"));
 }
 
 TEST_F (EditorMeterTest, DifferencesShowWithOneDecimalAndNoSignWhenTheyRoundToZero)
@@ -110,8 +118,7 @@ TEST_F (EditorMeterTest, DifferencesShowWithOneDecimalAndNoSignWhenTheyRoundToZe
         setParameter (ParamIds::outGain, c.outGainDb);
         processor.gainMatch().resetPeakHolds();
         play (0.2);
-        letTimersRun (40.0);
-        EXPECT_EQ (valueText (PanelControl::peakValue), c.shown) << c.outGainDb << " dB";
+        EXPECT_TRUE (shows (PanelControl::peakValue, c.shown)) << c.outGainDb << " dB";
     }
 }
 
@@ -122,14 +129,12 @@ TEST_F (EditorMeterTest, MatchClampsTheOutputGainToItsRange)
     play (0.5);
     processor.gainMatch().resetPeakHolds(); // the peak of the attack is not what is matched here
     play (0.5);
-    letTimersRun (50.0);
-    EXPECT_EQ (valueText (PanelControl::peakValue), "-6.0 dB");
+    EXPECT_TRUE (shows (PanelControl::peakValue, "-6.0 dB"));
 
     clickMatch (PanelControl::peakMatch);
     EXPECT_EQ (parameterValue (ParamIds::outGain), 24.0f);
     play (0.5);
-    letTimersRun (50.0);
-    EXPECT_EQ (valueText (PanelControl::peakValue), "-2.0 dB") << "what the range could not take stays visible";
+    EXPECT_TRUE (shows (PanelControl::peakValue, "-2.0 dB")) << "what the range could not take stays visible";
 }
 
 // A curve that takes 6 dB off above -40 dB and a steady tone above it: the meter settles at the
@@ -140,9 +145,9 @@ TEST_F (EditorMeterTest, MeterShowsTheCutAndEnergyMatchLevelsTheOutputLeavingThe
     play (3.0);
     processor.gainMatch().resetPeakHolds(); // the attack passed the first peak through uncut
     play (0.5);
-    letTimersRun (50.0);
 
     const auto& info = editor->getGainChangeMeter().info();
+    test::pumpUntil ([&info] { return std::abs (info.values[stereoGain0] + 6.0f) < 0.05f; }); // the meter's next tick
     EXPECT_TRUE (info.stereo);
     EXPECT_EQ (info.barCount, 4);
     EXPECT_NEAR (info.values[stereoGain0], -6.0f, 0.05f);
@@ -156,6 +161,11 @@ TEST_F (EditorMeterTest, MeterShowsTheCutAndEnergyMatchLevelsTheOutputLeavingThe
     EXPECT_NEAR (parameterValue (ParamIds::outGain), 6.0f, 0.05f);
     EXPECT_EQ (processor.undoHistory().nextUndoName(), "Match Energy");
     EXPECT_EQ (processor.gainMatch().deltaPeakDb(), peakBefore) << "the peak holds are left alone";
+    // The last second's energy counts at the new gain at once: a second press (a double-click,
+    // say) must not apply the same difference again.
+    EXPECT_TRUE (shows (PanelControl::rmsValue, "0.0 dB"));
+    clickMatch (PanelControl::rmsMatch);
+    EXPECT_NEAR (parameterValue (ParamIds::outGain), 6.0f, 0.05f);
 
     play (6.0); // the one-second energy forgets the level before the match
     EXPECT_NEAR (processor.gainMatch().deltaEnergyDb(), 0.0f, 0.1f);
@@ -166,7 +176,7 @@ TEST_F (EditorMeterTest, MatchLinksAreDisabledAndFadedWhileParametersAreHidden)
     for (const auto show : { false, true })
     {
         editor->applyUiPreset (1, show, false);
-        letTimersRun (40.0);
+        test::pumpUntil ([this, show] { return control (PanelControl::rmsMatch).isEnabled() == show; });
         for (auto link : { PanelControl::peakMatch, PanelControl::rmsMatch })
         {
             EXPECT_EQ (control (link).isEnabled(), show);

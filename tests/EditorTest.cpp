@@ -206,6 +206,22 @@ TEST_F (EditorTest, ValueDragAndPickerChangeAreNamedUndoSteps)
     EXPECT_EQ (processor.parameters.getParameterAsValue (ParamIds::oversampling).getValue(), juce::var (2.0f));
 }
 
+TEST_F (EditorTest, ClosingTheEditorInTheMiddleOfADragLeavesNoStepOpen)
+{
+    auto& e = openEditor();
+    test::SyntheticMouse mouse (*e.controlFor (C::attack));
+    mouse.press (10.0f, 10.0f);
+    mouse.dragTo (10.0f, -30.0f);
+    closeEditor(); // the host closes the window before the button comes up
+    EXPECT_FALSE (processor.undoHistory().isInTransaction());
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit Attack") << "what the drag did is one step";
+
+    // Later edits get their own steps.
+    openEditor().getGainMatchRows().applyGainMatch (3.0f, "Match Energy");
+    EXPECT_EQ (processor.undoHistory().numUndoSteps(), 2);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Match Energy");
+}
+
 TEST_F (EditorTest, ExternalSidechainDisablesTheChannelToggles)
 {
     setLayout (juce::AudioChannelSet::create5point1());

@@ -321,20 +321,22 @@ TEST_F (GlKit, MeterBarsGrowFromTheMidlineByTheirShareOfTheRange)
             meter.create (context);
             GlTestWindow::beginFrame();
             meter.draw ({ 0, 0, GlTestWindow::width, GlTestWindow::height }, info, false, GlTestWindow::width,
-                        GlTestWindow::height);
+                        GlTestWindow::height, 1.0f);
             frame = GlTestWindow::readBack();
             meter.release();
         }));
 
     const auto barX = [&info] (int bar) { return info.bars[(std::size_t) bar].getCentreX(); };
     const auto isRed = [&frame] (int x, int y) { const auto rgb = frame.rgbAt (x, y); return rgb[0] > rgb[2] + 60; };
-    // Left bar: from the midline (y 40) down to y 60, nothing above.
-    EXPECT_TRUE (isRed (barX (0), 50));
-    EXPECT_TRUE (isRed (barX (0), 58));
-    EXPECT_FALSE (isRed (barX (0), 63));
+    // The scale spans y 8 .. 72 (8 px inside the bars' ends), 0 dB at y 40. Left bar: from the
+    // midline down to -6 dB at y 56, nothing above.
+    EXPECT_TRUE (isRed (barX (0), 45));
+    EXPECT_TRUE (isRed (barX (0), 54));
+    EXPECT_FALSE (isRed (barX (0), 59));
     EXPECT_FALSE (isRed (barX (0), 35));
-    // Right bar: clamped to the full upper half.
-    EXPECT_TRUE (isRed (barX (1), 2));
+    // Right bar: clamped to the top of the scale.
+    EXPECT_TRUE (isRed (barX (1), 10));
+    EXPECT_FALSE (isRed (barX (1), 4));
     EXPECT_FALSE (isRed (barX (1), 45));
     // Mid and side at 0 dB: background only, its gradient from FF360B28 at the top to black.
     EXPECT_TRUE (closeTo (frame.rgbAt (barX (2), 0), { 0x36, 0x0b, 0x28 }, 3));

@@ -151,6 +151,11 @@ TEST_P (HostBypass, StateSavedBypassedByTheEarlierBuildLoadsBypassedAndPlaysTheI
     // Bypassed from the first block on: no ramp, and the latency is reported all the same.
     // (JUCE's LV2 client prepares the processor before the host restores the state.)
     Session session (plugin());
+    if (GetParam() == PluginFormat::vst3) // (JUCE's LV2 hosting reads the latency port after a block)
+    {
+        pumpMessages();
+        EXPECT_GT (plugin().getLatencySamples(), 0) << "reported when prepared, before any block";
+    }
     session.run (8);
     EXPECT_EQ (plainValueOf (plugin(), GetParam(), "oversampling"), 2.0f);
     EXPECT_NEAR (plainValueOf (plugin(), GetParam(), "outGain"), -12.0f, 0.01f);

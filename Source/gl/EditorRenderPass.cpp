@@ -81,7 +81,7 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     background.draw (backgroundTop, state.bypassed ? bypassedBackgroundBottom : backgroundBottom);
 
     const auto meter = toPhysical (state.meter, region, scale);
-    meterBars.draw (meter, state.meterInfo, state.bypassed, viewportWidth, viewportHeight);
+    meterBars.draw (meter, state.meterInfo, state.bypassed, viewportWidth, viewportHeight, scale);
     meterLabels.setViewport (viewportWidth, viewportHeight);
     meterLabels.setScale (scale);
     drawMeterLabels (meterLabels, meter, state.meterInfo, state.meterLabelBottomStrip);

@@ -92,7 +92,7 @@ void MeterBarRenderer::release()
 }
 
 void MeterBarRenderer::draw (juce::Rectangle<int> meter, const MeterInfo& info, bool bypassed, int viewportWidth,
-                             int viewportHeight)
+                             int viewportHeight, float scale)
 {
     if (! isReady() || meter.isEmpty())
         return;
@@ -124,9 +124,12 @@ void MeterBarRenderer::draw (juce::Rectangle<int> meter, const MeterInfo& info, 
                                                          (float) meter.getHeight() / logicalHeight)
                                 .translated ((float) meter.getX(), (float) meter.getY());
     const auto range = std::max (info.range, meterGeometry::minimumRange);
+    // The same span as the dB scale beside the bars, so a bar ends at its value's tick.
+    const auto inset = (float) meterGeometry::scaleInset (scale);
     for (int bar = 0; bar < info.barCount; ++bar)
     {
-        const auto area = info.bars[(std::size_t) bar].toFloat().transformedBy (toPhysical);
+        const auto area =
+            info.bars[(std::size_t) bar].toFloat().transformedBy (toPhysical).withTrimmedTop (inset).withTrimmedBottom (inset);
         if (info.asymmetric && bar < 2)
         {
             drawBar (area, info.values[(std::size_t) (positiveGain0 + bar)], range, barColour (bar), 0.7f, true);

@@ -24,9 +24,10 @@ public:
     bool isReady() const noexcept { return program != nullptr && quad.isValid(); }
 
     // meter: the meter's rectangle in physical px (top-left origin) within a viewport of the
-    // given size; the bars of info are scaled from its logical size onto it.
+    // given size; the bars of info are scaled from its logical size onto it. scale: physical px
+    // per logical px.
     void draw (juce::Rectangle<int> meter, const MeterInfo& info, bool bypassed, int viewportWidth,
-               int viewportHeight);
+               int viewportHeight, float scale);
 
 private:
     struct Uniforms

@@ -49,6 +49,9 @@ float rangeAfterDrag (float rangeAtStart, float startY, float y) noexcept;
 // Tick spacing in dB for a range, and the ticks' texts ("+6 dB", "0 dB", "-1.5 dB").
 float tickStep (float range) noexcept;
 int tickCount (float range) noexcept; // ticks on each side of 0 dB
+// How far the scale's ends lie inside the bars' full height, in physical px: the span of
+// -range .. +range, for the bars and the tick labels alike.
+inline int scaleInset (float renderScale) noexcept { return juce::roundToInt (8.0f * renderScale); }
 juce::String tickText (float valueDb, float step);
 } // namespace meterGeometry
 } // namespace tessival

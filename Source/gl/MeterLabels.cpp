@@ -53,7 +53,7 @@ void drawMeterLabels (GlTextDrawer& text, juce::Rectangle<int> meter, const Mete
         bars[(std::size_t) i] = info.bars[(std::size_t) i].toFloat().transformedBy (toPhysical);
         tickArea = tickArea.getUnion (bars[(std::size_t) i]);
     }
-    const auto inset = (float) juce::roundToInt (8.0f * s);
+    const auto inset = (float) meterGeometry::scaleInset (s);
     tickArea = tickArea.withTrimmedTop (inset).withTrimmedBottom (inset);
 
     const auto column = info.labelColumn.toFloat().transformedBy (toPhysical).toNearestInt();

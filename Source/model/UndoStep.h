@@ -4,10 +4,10 @@
 
 namespace tessival
 {
-/*  One named step of the undo history around an edit: the constructor opens the transaction and
-    the destructor ends it (or cancels it, when asked to), so that no way out of an edit, an early
-    return or an editor closed in the middle of a gesture, can leave the history open and make it
-    swallow every later edit. Message thread. */
+/*  One named step of the undo history around an edit made in one go: the constructor opens the
+    transaction and the destructor ends it (or cancels it, when asked to), so that no way out of
+    the edit, an early return or an exception, can leave the history open and make it swallow
+    every later edit. Message thread. */
 class UndoStep
 {
 public:

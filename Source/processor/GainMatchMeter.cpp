@@ -136,6 +136,8 @@ void GainMatchMeter::measureInput (const juce::AudioBuffer<float>& input, int nu
 
 void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept
 {
+    if (const auto movedDb = pendingOutputGainDb.exchange (0.0f); movedDb != 0.0f)
+        out.energy *= fastmath::pow10 ((double) movedDb / 10.0);
     out.measure (output, numSamples, decay);
 
     if (peakResetRequested.exchange (false))
@@ -167,5 +169,13 @@ void GainMatchMeter::resetPeakHolds() noexcept
 {
     peakResetRequested = true;
     peakDelta = 0.0f;
+}
+
+void GainMatchMeter::outputGainMoved (float gainDb) noexcept
+{
+    if (! std::isfinite (gainDb) || gainDb == 0.0f)
+        return;
+    pendingOutputGainDb.fetch_add (gainDb);
+    energyDelta = std::clamp (energyDelta.load() + gainDb, -48.0f, 48.0f);
 }
 } // namespace tessival

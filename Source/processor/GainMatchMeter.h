@@ -25,6 +25,10 @@ public:
 
     // Editor, after matching the output to the peak difference: the holds restart at the next block.
     void resetPeakHolds() noexcept;
+    // Editor, after moving the output gain by gainDb: the output's one-second energy is taken as if
+    // the last second had played at the new gain, so the energy difference shows the move at once
+    // (and a second press of "Match" does not apply it twice).
+    void outputGainMoved (float gainDb) noexcept;
 
     static constexpr int stretch = 64;
 
@@ -54,5 +58,6 @@ private:
     int holdSamples = 0;
     std::atomic<float> peakDelta { 0.0f }, energyDelta { 0.0f };
     std::atomic<bool> peakResetRequested { false };
+    std::atomic<float> pendingOutputGainDb { 0.0f };
 };
 } // namespace tessival

@@ -86,6 +86,7 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     // Hosts read the latency after preparing, before any block: one that starts bypassed must
     // already see it.
     reportLatencyIfDirty();
+    processedSincePrepare = false;
 }
 
 void TessivalAudioProcessor::releaseResources()
@@ -182,8 +183,9 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // silence the plug-in for good; it is played as silence instead.
     silenceNonFinite (mainInput, numSamples);
     silenceNonFinite (sidechain, numSamples);
+    const auto settleBypass = bypassSettleRequested.exchange (false); // before bypass is read
     const auto bypassed = isOn (raw.bypass);
-    if (bypassSettleRequested.exchange (false))
+    if (settleBypass)
         outputStage.settle (bypassed);
 
     growForBlock (numSamples, mainOutput.getNumChannels());
@@ -224,6 +226,7 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         outputStage.advance (numSamples, bypassed);
 
     gainMatchMeter.measureOutput (mainOutput, numSamples, bypassed);
+    processedSincePrepare.store (true, std::memory_order_relaxed);
 }
 
 void TessivalAudioProcessor::runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector,
@@ -387,7 +390,8 @@ void TessivalAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! stateModel.setStateInformation (data, sizeInBytes))
         return;
     history.clearUndoHistory(); // steps from before a host load would apply to another session
-    bypassSettleRequested = true;
+    if (! processedSincePrepare.load())
+        bypassSettleRequested = true;
 }
 } // namespace tessival
 

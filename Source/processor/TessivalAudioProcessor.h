@@ -166,9 +166,11 @@ private:
 
     int latencySamples = 0;
     std::atomic<bool> latencyDirty { true };
-    // A restored host state switches bypass without a crossfade, as preparing does: some hosts
-    // (JUCE's LV2 client among them) prepare the processor before they restore the state.
+    // A state restored between preparing and the first block switches bypass without a
+    // crossfade, as preparing does: some hosts (JUCE's LV2 client among them) prepare the
+    // processor before they restore the state. Later restores fade like any other switch.
     std::atomic<bool> bypassSettleRequested { false };
+    std::atomic<bool> processedSincePrepare { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessor)
 };

@@ -97,7 +97,8 @@ void GainMatchRows::applyGainMatch (float deltaDb, const juce::String& undoName)
         return;
 
     const auto& range = outGain->getNormalisableRange();
-    const auto target = juce::jlimit (range.start, range.end, outGain->convertFrom0to1 (outGain->getValue()) - deltaDb);
+    const auto before = outGain->convertFrom0to1 (outGain->getValue());
+    const auto target = juce::jlimit (range.start, range.end, before - deltaDb);
     {
         UndoStep step (processor.undoHistory(), undoName);
         outGain->beginChangeGesture();
@@ -107,9 +108,11 @@ void GainMatchRows::applyGainMatch (float deltaDb, const juce::String& undoName)
     if (onMatched != nullptr)
         onMatched();
 
-    // The peak holds would keep the old output peak for seconds: measure afresh.
+    // The peak holds would keep the old output peak for seconds: measure afresh. The one-second
+    // energy is moved by the gain instead, so the row shows the match at once.
     if (undoName.contains ("Peak"))
         processor.gainMatch().resetPeakHolds();
+    processor.gainMatch().outputGainMoved (outGain->convertFrom0to1 (outGain->getValue()) - before);
     update (linksEnabled);
 }
 } // namespace tessival

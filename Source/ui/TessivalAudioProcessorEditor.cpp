@@ -259,6 +259,11 @@ TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
     dismissUiSizeCallout();
     setLookAndFeel (nullptr);
 
+    // A gesture cut short by closing (a drag, or a toggle whose step ends on a later message)
+    // must not leave the history open to swallow every later edit: what it did is one step.
+    if (processor.undoHistory().isInTransaction())
+        processor.undoHistory().endUndoTransaction();
+
     processor.removeChangeListener (this);
     stopTimer();
     processor.parameters.state.removeListener (this);

@@ -113,6 +113,8 @@ void TessivalAudioProcessorEditor::dismissCallout (juce::Component::SafePointer<
 {
     if (auto* box = callout.getComponent())
     {
+        // Hidden now: its content may hold the processor, which the host may delete next.
+        box->setVisible (false);
         box->setLookAndFeel (nullptr);
         box->dismiss();
     }

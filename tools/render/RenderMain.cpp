@@ -35,11 +35,11 @@ juce::var withFiles (juce::var report, const juce::File& input, const juce::File
     return report;
 }
 
-juce::var failedEntry (const juce::File& input, const char* message)
+juce::var failedEntry (const juce::File& input, const juce::String& message)
 {
     auto entry = new juce::DynamicObject();
     entry->setProperty ("inputFile", input.getFullPathName());
-    entry->setProperty ("error", juce::String (message));
+    entry->setProperty ("error", message);
     return entry;
 }
 
@@ -94,8 +94,10 @@ int renderBatch (const RenderOptions& options)
             ++failed;
             progress.endLine();
             std::fprintf (stderr, "tessival-render: skipped %s: %s\n", input.getFileName().toRawUTF8(), e.what());
-            summary.addFailed (input, e.what());
-            entries.add (failedEntry (input, e.what()));
+            // Messages carry file names, which are UTF-8.
+            const auto message = juce::String::fromUTF8 (e.what());
+            summary.addFailed (input, message);
+            entries.add (failedEntry (input, message));
         }
     }
     progress.endLine();

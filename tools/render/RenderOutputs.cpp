@@ -176,6 +176,7 @@ GainChange gainChangeOf (const std::vector<AnalysisFrame>& frames)
         return change;
 
     double sum = 0.0;
+    change.lowestDb = 1000.0f;
     change.highestDb = -1000.0f;
     for (const auto& frame : frames)
     {
