@@ -45,12 +45,22 @@ std::vector<float> pchipSlopes (const std::vector<CurveNode>& nodes)
 } // namespace
 
 TransferCurve::TransferCurve (std::vector<CurveNode> nodes, SegmentKinds segmentKinds)
+    : TransferCurve (std::move (nodes), std::move (segmentKinds), ShapeOnlyTag {})
+{
+    buildGainTable();
+}
+
+TransferCurve::TransferCurve (std::vector<CurveNode> nodes, SegmentKinds segmentKinds, ShapeOnlyTag)
     : nodeList (std::move (nodes)),
       segLinear (std::move (segmentKinds))
 {
     segLinear.resize (nodeList.size() > 1 ? nodeList.size() - 1 : 0, 0);
     tangentList = pchipSlopes (nodeList);
-    buildGainTable();
+}
+
+TransferCurve TransferCurve::shapeOnly (std::vector<CurveNode> nodes, SegmentKinds segmentKinds)
+{
+    return TransferCurve (std::move (nodes), std::move (segmentKinds), ShapeOnlyTag {});
 }
 
 float TransferCurve::gainDecibels (float levelDb) const noexcept

@@ -26,6 +26,10 @@ class TransferCurve
 public:
     TransferCurve (std::vector<CurveNode> nodes, SegmentKinds segmentKinds);
 
+    // The shape alone, for drawing and hit tests: evaluate() as usual, but no gain table is
+    // built, so gains are computed exactly (slower per call, much cheaper to make).
+    static TransferCurve shapeOnly (std::vector<CurveNode> nodes, SegmentKinds segmentKinds);
+
     // The identity from -90 to 0 dB: (-90, -90), (0, 0), one spline segment.
     static TransferCurve makeDefault();
 
@@ -71,6 +75,11 @@ public:
     std::size_t numNodes() const noexcept { return nodeList.size(); }
 
 private:
+    struct ShapeOnlyTag
+    {
+    };
+    TransferCurve (std::vector<CurveNode> nodes, SegmentKinds segmentKinds, ShapeOnlyTag);
+
     // The value inside segment k (node k to node k + 1), x within it.
     float evaluateInSegment (float x, std::size_t k) const noexcept
     {
