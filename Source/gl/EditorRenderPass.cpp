@@ -1,5 +1,6 @@
 #include "gl/EditorRenderPass.h"
 
+#include "gl/DisplayLevels.h"
 #include "gl/GlHelpers.h"
 #include "gl/MeterLabels.h"
 #include "gl/UiSizeIcon.h"
@@ -9,14 +10,23 @@ namespace tessival
 {
 using namespace juce::gl;
 
+EditorRenderPass::EditorRenderPass() = default;
+
 void EditorRenderPass::contextCreated (juce::OpenGLContext& context)
 {
     background.create (context);
     meterBars.create (context);
     meterLabels.create (context);
     meterLabels.setScale (1.0f);
-    for (auto& kit : curveViewKits)
-        kit.create (context);
+    for (std::size_t i = 0; i < views.size(); ++i)
+    {
+        views[i].history.create (context);
+        views[i].curve.create (context);
+        views[i].overlay.create (context);
+        // A fresh texture needs a table even when the curve editor has none new for it.
+        if (auto* table = viewSources[i].table)
+            table->installIdentityUnlessSet();
+    }
     images.create (context);
     iconNeedsRebuild = true;
 }
@@ -26,8 +36,12 @@ void EditorRenderPass::contextClosing()
     background.release();
     meterBars.release();
     meterLabels.release();
-    for (auto& kit : curveViewKits)
-        kit.release();
+    for (auto& view : views)
+    {
+        view.history.release();
+        view.curve.release();
+        view.overlay.release();
+    }
     images.release();
     iconTexture.release();
     iconNeedsRebuild = true;
@@ -40,10 +54,44 @@ bool EditorRenderPass::wantsRelayout (float renderScale, const EditorFrameState&
 }
 
 // The ring must keep moving while the editor is open, or the audio thread starts dropping frames.
-void EditorRenderPass::drainAnalysis (AnalysisFeed& feed) noexcept
+void EditorRenderPass::drainAnalysis (AnalysisFeed& feed, bool asymmetric)
 {
-    while (feed.ring().drain (drained.data(), (int) drained.size()) == (int) drained.size())
+    if (displayResetRequested.exchange (false, std::memory_order_acq_rel))
+        resetDisplay (feed, asymmetric);
+
+    pacer.setCapacity (feed.framesPerBlock());
+    for (;;)
     {
+        const auto count = feed.ring().drain (drained.data(), (int) drained.size());
+        for (int i = 0; i < count; ++i)
+            pacer.add (drained[(std::size_t) i]);
+        if (count < (int) drained.size())
+            break;
+    }
+
+    pacer.release (juce::Time::getMillisecondCounterHiRes(),
+                   [this, asymmetric] (const AnalysisFrame& frame)
+                   {
+                       for (auto& view : views)
+                           view.history.push (frame, asymmetric);
+                   });
+}
+
+// Audio stopped: what is still unread is stale, and the display drops once to the feed's
+// latest values (set to silence by the editor).
+void EditorRenderPass::resetDisplay (AnalysisFeed& feed, bool asymmetric)
+{
+    feed.ring().requestSkipToNewest();
+    feed.ring().drain (drained.data(), 0);
+
+    AnalysisFrame frame;
+    for (int field = 0; field < AnalysisFrame::numFields; ++field)
+        frame.values[(std::size_t) field] = feed.latest ((AnalysisFrame::Field) field);
+    pacer.restartWith (frame);
+    for (auto& view : views)
+    {
+        view.history.reset();
+        view.history.push (frame, asymmetric);
     }
 }
 
@@ -60,7 +108,7 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
                                GlSegmentedControl& curveSelector)
 {
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    drainAnalysis (feed);
+    drainAnalysis (feed, state.asymmetric);
 
     const auto region = state.glRegion;
     if (region.getWidth() < 1 || region.getHeight() < 1)
@@ -88,20 +136,12 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
 
     drawIcon (context, state, scale, viewportWidth, viewportHeight);
 
-    if (! state.curveView.isEmpty())
+    if (state.visibleCurve >= 0 && ! state.curveView.isEmpty())
     {
         const auto view =
             toPhysical (state.curveView, region, scale).getIntersection ({ 0, 0, viewportWidth, viewportHeight });
         if (! view.isEmpty())
-        {
-            glEnable (GL_SCISSOR_TEST);
-            // GL's scissor origin is the bottom-left corner.
-            glScissor (view.getX(), viewportHeight - view.getBottom(), view.getWidth(), view.getHeight());
-            if (state.multiChannelInput)
-                curveSelector.draw (context, viewportWidth, viewportHeight, scale, std::max (8.0f, scale),
-                                    region.getPosition());
-            glDisable (GL_SCISSOR_TEST);
-        }
+            drawCurveView (context, state, feed, curveSelector, view, scale, viewportWidth, viewportHeight);
     }
 
     if (waitForGpu)
@@ -109,6 +149,70 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     errors.fetch_add (drainGlErrors());
     frames.fetch_add (1);
     renderMs.store (renderMs.load() + juce::Time::getMillisecondCounterHiRes() - started);
+}
+
+void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const EditorFrameState& state, AnalysisFeed& feed,
+                                      GlSegmentedControl& curveSelector, juce::Rectangle<int> area, float scale,
+                                      int viewportWidth, int viewportHeight)
+{
+    const auto index = std::clamp (state.visibleCurve, 0, (int) views.size() - 1);
+    auto& view = views[(std::size_t) index];
+    const auto& source = viewSources[(std::size_t) index];
+    if (source.overlay != nullptr)
+        source.overlay->copyTo (view.overlayCopy);
+    if (source.table != nullptr)
+        view.curve.upload (*source.table);
+    view.curve.setWindow (view.overlayCopy.window);
+
+    glEnable (GL_SCISSOR_TEST);
+    // GL's scissor origin is the bottom-left corner.
+    glScissor (area.getX(), viewportHeight - area.getBottom(), area.getWidth(), area.getHeight());
+
+    view.history.draw (area, viewportWidth, viewportHeight, view.overlayCopy.window, state.inputChannels,
+                       state.bypassed);
+    view.curve.drawCurveFill (area, viewportWidth, viewportHeight);
+    view.curve.drawCurveLine (area, viewportWidth, viewportHeight, 2.6f * scale, curveLineColour);
+    view.overlay.draw (view.overlayCopy, area, scale, viewportWidth, viewportHeight);
+    if (! state.bypassed && (state.curveEnableMask & (1 << index)) != 0)
+        drawLiveLevels (view, index, state, feed, area, viewportWidth, viewportHeight);
+    if (state.multiChannelInput)
+        curveSelector.draw (context, viewportWidth, viewportHeight, scale,
+                            std::max (8.0f, scale), state.glRegion.getPosition());
+
+    glDisable (GL_SCISSOR_TEST);
+}
+
+void EditorRenderPass::drawLiveLevels (CurveView& view, int index, const EditorFrameState& state, AnalysisFeed& feed,
+                                       juce::Rectangle<int> area, int viewportWidth, int viewportHeight)
+{
+    using F = AnalysisFrame::Field;
+    const auto level = [&] (F field)
+    { return displayDb (pacer.hasDisplayed() ? pacer.displayed().values[(std::size_t) field] : feed.latest (field)); };
+    const auto draw = [&] (F field)
+    { view.curve.drawLiveIndicator (area, viewportWidth, viewportHeight, level (field), 0xffffffff, 1.0f); };
+
+    if (index == 1)
+        return draw (F::midLevel);
+    if (index == 2)
+        return draw (F::sideLevel);
+    if (state.inputChannels < 1)
+        return;
+
+    const auto stereo = state.inputChannels >= 2;
+    if (state.asymmetric)
+    {
+        draw (F::positiveLevel0);
+        draw (F::negativeLevel0);
+        if (stereo)
+        {
+            draw (F::positiveLevel1);
+            draw (F::negativeLevel1);
+        }
+        return;
+    }
+    draw (F::stereoLevel0);
+    if (stereo)
+        draw (F::stereoLevel1);
 }
 
 void EditorRenderPass::drawIcon (juce::OpenGLContext& context, const EditorFrameState& state, float scale,

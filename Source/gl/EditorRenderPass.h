@@ -5,8 +5,13 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "gl/GlShapeKit.h"
+#include "gl/CurveLut.h"
+#include "gl/CurveOverlayRenderer.h"
+#include "gl/CurveOverlayState.h"
+#include "gl/CurveShaderRenderer.h"
+#include "gl/FramePacer.h"
 #include "gl/GlTextDrawer.h"
+#include "gl/HistoryGraphRenderer.h"
 #include "gl/GradientRenderer.h"
 #include "gl/ImageQuadRenderer.h"
 #include "gl/MeterBarRenderer.h"
@@ -28,20 +33,42 @@ struct EditorFrameState
     juce::Rectangle<int> curveView; // the visible curve view; empty when none is visible
     int visibleCurve = -1;
     bool multiChannelInput = false;
+    int inputChannels = 2;
     float physicalPixelScale = 1.0f;
+
+    // Read on the render thread at the start of each frame.
     bool bypassed = false;
+    bool asymmetric = false;
+    int curveEnableMask = 7;
+};
+
+// Where a curve view's published data lives: its curve editor's overlay records and curve table.
+struct CurveViewSource
+{
+    CurveOverlayPublication* overlay = nullptr;
+    PendingCurveLut* table = nullptr;
 };
 
 /*  The editor's drawing, one pass per display refresh on the GL render thread: background,
-    the gain-change meter, the UI-size icon and the curve-view frame with the curve selector. Every GL object lives
-    between contextCreated and contextClosing. */
+    the gain-change meter, the UI-size icon and the visible curve view (history, curve, overlay,
+    live levels) with the curve selector. Every GL object lives between contextCreated and
+    contextClosing; the histories and the paced frames outlive a context re-creation. */
 class EditorRenderPass
 {
 public:
+    EditorRenderPass();
+
+    // Message thread, before the context is attached: the three curve views' published data.
+    void setCurveViewSources (const std::array<CurveViewSource, 3>& sources) noexcept { viewSources = sources; }
+    // Any thread: at the next frame the unread analysis frames are dropped and the display
+    // restarts from the feed's latest values (used when audio has stopped).
+    void requestDisplayReset() noexcept { displayResetRequested.store (true, std::memory_order_release); }
+
     static constexpr juce::uint32 clearColour = 0xff360b28;
     static constexpr juce::uint32 backgroundTop = 0xff000000;
     static constexpr juce::uint32 backgroundBottom = 0xff360b28;
     static constexpr juce::uint32 bypassedBackgroundBottom = 0xff202020;
+    static constexpr juce::uint32 curveLineColour = 0x66ffffff;
 
     void contextCreated (juce::OpenGLContext&);
     void render (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl& curveSelector);
@@ -60,7 +87,22 @@ public:
     void setWaitForGpu (bool shouldWait) noexcept { waitForGpu = shouldWait; }
 
 private:
-    void drainAnalysis (AnalysisFeed&) noexcept;
+    struct CurveView
+    {
+        explicit CurveView (int index) : history (index) {}
+
+        CurveShaderRenderer curve;
+        HistoryGraphRenderer history;
+        CurveOverlayRenderer overlay;
+        CurveOverlayState overlayCopy; // reused each frame, so copying allocates nothing
+    };
+
+    void drainAnalysis (AnalysisFeed&, bool asymmetric);
+    void resetDisplay (AnalysisFeed&, bool asymmetric);
+    void drawCurveView (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl&, juce::Rectangle<int> areaPx,
+                        float scale, int viewportWidth, int viewportHeight);
+    void drawLiveLevels (CurveView&, int index, const EditorFrameState&, AnalysisFeed&, juce::Rectangle<int> areaPx,
+                         int viewportWidth, int viewportHeight);
     void drawIcon (juce::OpenGLContext&, const EditorFrameState&, float scale, int viewportWidth, int viewportHeight);
     juce::Rectangle<int> toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region,
                                      float scale) const noexcept;
@@ -68,7 +110,10 @@ private:
     GradientRenderer background;
     MeterBarRenderer meterBars;
     GlTextDrawer meterLabels;
-    std::array<GlShapeKit, 3> curveViewKits;
+    std::array<CurveView, 3> views { CurveView (0), CurveView (1), CurveView (2) };
+    std::array<CurveViewSource, 3> viewSources {};
+    FramePacer pacer;
+    std::atomic<bool> displayResetRequested { false };
     ImageQuadRenderer images;
     juce::OpenGLTexture iconTexture;
     float iconBuiltForScale = 0.0f;

@@ -20,14 +20,13 @@ void AnalysisFeed::prepare (double hostRate, int maxBlockSize) noexcept
     interval = countdown = std::max (hostRate / 60.0, 1.0);
     intervalRate = hostRate;
     clearPending();
-    frames.resetIndices();
+    frames.requestSkipToNewest();
     frames.resetDropped();
 }
 
 void AnalysisFeed::beginBlock (int numSamples, double hostRate, int rateFactor, bool bypassed, bool midSideRuns) noexcept
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    processTime.store (std::chrono::duration<double> (now).count(), std::memory_order_relaxed);
+    processTime.store (clockSeconds(), std::memory_order_relaxed);
     blockSize.store (numSamples, std::memory_order_relaxed);
     perBlock.store (framesPerBlockFor (numSamples, hostRate), std::memory_order_relaxed);
 

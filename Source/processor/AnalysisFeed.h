@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "processor/AnalysisRing.h"
@@ -74,6 +75,12 @@ public:
     double frameCountdown() const noexcept { return countdown; }
 
     static int framesPerBlockFor (int numSamples, double hostRate) noexcept;
+
+    // The clock of lastProcessTime (seconds of a steady clock): whoever compares against it reads this.
+    static double clockSeconds() noexcept
+    {
+        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
 private:
     struct PendingFrame

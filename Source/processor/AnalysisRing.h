@@ -26,11 +26,18 @@ public:
         writeIndex.store (next, std::memory_order_release);
     }
 
-    // Consumer: copies up to maxFrames unread frames into destination, oldest first.
+    // Consumer: copies up to maxFrames unread frames into destination, oldest first. A pending
+    // skip request first drops every unread frame.
     int drain (AnalysisFrame* destination, int maxFrames) noexcept
     {
-        int count = 0;
         auto read = readIndex.load (std::memory_order_relaxed);
+        if (skipRequested.exchange (false, std::memory_order_acq_rel))
+        {
+            read = writeIndex.load (std::memory_order_acquire);
+            readIndex.store (read, std::memory_order_release);
+        }
+
+        int count = 0;
         while (count < maxFrames && read != writeIndex.load (std::memory_order_acquire))
         {
             destination[count++] = slots[(std::size_t) read];
@@ -40,12 +47,10 @@ public:
         return count;
     }
 
-    // Both indices to 0: by the audio thread's prepare, or by the editor once audio has stopped.
-    void resetIndices() noexcept
-    {
-        writeIndex.store (0, std::memory_order_release);
-        readIndex.store (0, std::memory_order_release);
-    }
+    // Any thread: the consumer drops what is unread at its next drain. Only the consumer moves
+    // the read position, so a reset can never race a drain or make the producer overwrite a
+    // frame that is being read.
+    void requestSkipToNewest() noexcept { skipRequested.store (true, std::memory_order_release); }
 
     void resetDropped() noexcept { dropped.store (0); }
     void countDropped() noexcept { dropped.fetch_add (1, std::memory_order_relaxed); }
@@ -58,5 +63,6 @@ private:
     std::array<AnalysisFrame, capacity> slots {};
     std::atomic<int> writeIndex { 0 }, readIndex { 0 };
     std::atomic<int> dropped { 0 };
+    std::atomic<bool> skipRequested { false };
 };
 } // namespace tessival

@@ -190,13 +190,7 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     // 6
     addAndMakeVisible (gainChangeMeter);
     gainChangeMeter.onChange = [this] { publishFrameState(); };
-    const auto activatedAt = nowMs();
-    for (auto& editor : curveEditors)
-    {
-        addChildComponent (editor);
-        editor.setVisible (editor.index() == 0);
-        editor.setActive (editor.index() == 0, activatedAt);
-    }
+    connectCurveEditors();
 
     // 7 to 12
     createValueControls();
@@ -244,8 +238,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     topBar.updateCopyLabel();
     updatePresetLabel();
 
-    // 19
-    processor.analysisFeed().ring().resetIndices();
+    // 19: frames queued while no editor was open are old news.
+    processor.analysisFeed().ring().requestSkipToNewest();
 
     // 20
     connectUndoNames();
@@ -261,6 +255,8 @@ TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
 
     // A gesture cut short by closing (a drag, or a toggle whose step ends on a later message)
     // must not leave the history open to swallow every later edit: what it did is one step.
+    for (auto& editor : curveEditors)
+        editor.finishGesture();
     if (processor.undoHistory().isInTransaction())
         processor.undoHistory().endUndoTransaction();
 
@@ -623,6 +619,35 @@ void TessivalAudioProcessorEditor::stackControls()
             component->toFront (false);
 }
 
+void TessivalAudioProcessorEditor::connectCurveEditors()
+{
+    std::array<CurveViewSource, 3> sources;
+    const auto activatedAt = nowMs();
+    for (auto& editor : curveEditors)
+    {
+        addChildComponent (editor);
+        editor.setVisible (editor.index() == 0);
+        editor.setActive (editor.index() == 0, activatedAt);
+        // The selector is drawn over the view but pressed through the editor.
+        editor.isReservedPoint = [this, &editor] (juce::Point<float> position)
+        { return isOnCurveSelector (position + editor.getPosition().toFloat()); };
+        sources[(std::size_t) editor.index()] = { &editor.overlay(), &editor.curveTable() };
+    }
+    renderPass.setCurveViewSources (sources);
+}
+
+bool TessivalAudioProcessorEditor::isOnCurveSelector (juce::Point<float> editorPosition) const
+{
+    return multiChannelInput &&
+           (curveSelector.dotAt (editorPosition) >= 0 || layout.curveSelector.toFloat().contains (editorPosition));
+}
+
+void TessivalAudioProcessorEditor::reloadCurveEditors()
+{
+    for (auto& editor : curveEditors)
+        editor.reload();
+}
+
 void TessivalAudioProcessorEditor::publishFrameState()
 {
     EditorFrameState state;
@@ -640,6 +665,7 @@ void TessivalAudioProcessorEditor::publishFrameState()
             break;
         }
     state.multiChannelInput = multiChannelInput;
+    state.inputChannels = processor.getMainBusNumInputChannels();
     state.physicalPixelScale = physicalPixelScale;
 
     const juce::SpinLock::ScopedLockType lock (frameStateLock);
@@ -664,6 +690,8 @@ void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
 //==============================================================================
 void TessivalAudioProcessorEditor::timerCallback()
 {
+    checkAudioStopped();
+
     // Undo, A/B, presets and automation move the sidechain source without the picker's callback.
     if (readChannelLayout() || isExternalSidechain() != externalSidechainShown)
         updateSidechainControls (false);
@@ -689,6 +717,27 @@ void TessivalAudioProcessorEditor::timerCallback()
     }
 }
 
+void TessivalAudioProcessorEditor::checkAudioStopped()
+{
+    auto& feed = processor.analysisFeed();
+    if (! audioStopWatch.check (processor.currentSampleRate(), feed.lastBlockSize(), feed.lastProcessTime(),
+                                AnalysisFeed::clockSeconds()))
+        return;
+
+    // The display drops once to silence: levels at -84 dB and the gains the curves give there.
+    using F = AnalysisFrame::Field;
+    constexpr auto silence = -84.0f;
+    const auto silentLevel = std::pow (10.0f, silence / 20.0f);
+    for (int field = F::stereoLevel0; field <= F::sideLevel; ++field)
+        feed.setLatest ((F) field, silentLevel);
+    const auto gains = processor.getCurveGainsDb (silence);
+    for (int field = F::stereoGainDb0; field <= F::negativeGainDb1; ++field)
+        feed.setLatest ((F) field, gains[0]);
+    feed.setLatest (F::midGainDb, gains[1]);
+    feed.setLatest (F::sideGainDb, gains[2]);
+    renderPass.requestDisplayReset();
+}
+
 void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
     if (property == juce::Identifier ("curveRev"))
@@ -701,6 +750,7 @@ void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, c
                 if (self == nullptr)
                     return;
                 self->curveRefreshPending = false;
+                self->reloadCurveEditors();
                 self->topBar.updateCopyLabel();
                 self->repaint();
             });
@@ -715,6 +765,7 @@ void TessivalAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, c
                     return;
                 self->topBar.setActiveSlot (slot);
                 self->topBar.updateCopyLabel();
+                self->reloadCurveEditors();
             });
     }
 }
@@ -734,6 +785,7 @@ void TessivalAudioProcessorEditor::refreshFromModel()
     if (processor.parameters.getParameter (ParamIds::bypass) != nullptr)
         handleBypassParameter (parameterValue (processor.parameters, ParamIds::bypass));
     updatePresetLabel();
+    reloadCurveEditors();
     repaint();
 }
 
@@ -794,6 +846,8 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
     }
     publishFrameState();
     repaint();
+    curveEditors[1].publishSolo();
+    curveEditors[2].publishSolo();
 
     keepSelectorDotsVisible();
     juce::MessageManager::callAsync (
@@ -880,8 +934,10 @@ void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     // A click into an open value field belongs to that field: taking the focus would close it.
+    // The curve view keeps the focus its press took, so Delete reaches the pressed node.
     if (dynamic_cast<juce::TextEditor*> (e.eventComponent) == nullptr &&
-        e.eventComponent->findParentComponentOfClass<juce::TextEditor>() == nullptr)
+        e.eventComponent->findParentComponentOfClass<juce::TextEditor>() == nullptr &&
+        dynamic_cast<CurveEditor*> (e.eventComponent) == nullptr)
         grabKeyboardFocus();
 
     for (auto index : { autoGainToggle, midToSideToggle, centerToggle, lfeToggle, asymToggle })
@@ -977,7 +1033,10 @@ bool TessivalAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (! isZ && ! isY)
         return false;
 
+    // Undo in the middle of a drag would replace the state under the gesture's feet.
     auto& history = processor.undoHistory();
+    if (history.isInTransaction())
+        return true;
     const auto applied = (isY || modifiers.isShiftDown()) ? history.redo() : history.undo();
     if (applied)
         refreshFromModel();
@@ -1087,6 +1146,8 @@ void TessivalAudioProcessorEditor::renderOpenGL()
 {
     auto state = frameStateSnapshot();
     state.bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
+    state.asymmetric = parameterValue (processor.parameters, ParamIds::asymMode) > 0.5f;
+    state.curveEnableMask = processor.curveEnableMask.load();
 
     const auto scale = (float) openGLContext.getRenderingScale();
     if (renderPass.wantsRelayout (scale, state) && ! relayoutPending.exchange (true))

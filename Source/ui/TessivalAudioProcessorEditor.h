@@ -12,6 +12,7 @@
 #include "processor/TessivalAudioProcessor.h"
 #include "ui/BypassButton.h"
 #include "ui/ChildMouseRelay.h"
+#include "ui/AudioStopWatch.h"
 #include "ui/ClickableLabel.h"
 #include "ui/CurveEditor.h"
 #include "ui/CurveSelectorDots.h"
@@ -135,6 +136,10 @@ private:
     double displayScale() const;
     float findPhysicalPixelScale() const;
     void publishFrameState();
+    void connectCurveEditors();
+    void reloadCurveEditors();
+    void checkAudioStopped();
+    bool isOnCurveSelector (juce::Point<float> editorPosition) const;
 
     bool allCurvesEnabled() const noexcept { return (processor.curveEnableMask.load() & 7) == 7; }
     void updateCurveSelectorState();
@@ -164,7 +169,8 @@ private:
     float physicalPixelScale = 1.0f;
     std::atomic<bool> relayoutPending { false };
     GainChangeMeter gainChangeMeter { processor };
-    std::array<CurveEditor, 3> curveEditors { CurveEditor (0), CurveEditor (1), CurveEditor (2) };
+    std::array<CurveEditor, 3> curveEditors { CurveEditor (processor, 0), CurveEditor (processor, 1),
+                                              CurveEditor (processor, 2) };
     EditorRenderPass renderPass;
     mutable juce::SpinLock frameStateLock;
     EditorFrameState frameState; // guarded by frameStateLock
@@ -193,6 +199,7 @@ private:
     double lastUiSizeChangeMs = 0.0, calloutKeepOpenUntilMs = 0.0;
     int uiSizeRequestToken = 0;
     std::atomic<bool> curveRefreshPending { false };
+    AudioStopWatch audioStopWatch;
     EditorLayout layout;
     ChildMouseRelay childMouse { *this, *this };
 

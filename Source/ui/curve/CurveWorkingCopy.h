@@ -30,12 +30,17 @@ public:
     bool isInner (int index) const noexcept { return index > 0 && index < size() - 1; }
     bool isLinear (int segment) const noexcept;
 
+    // The copy as a curve, for drawing.
+    const TransferCurve& curve() const noexcept { return shape; }
+
     // The curve's output at x (clamped to [-90, 0]), itself clamped to [-90, 0].
     float valueAt (float x) const noexcept;
 
     // Adds a node on the curve at x before the first node whose x is not smaller; the split
     // segment's kind goes to both halves. Returns its index, or -1 when x is taken or outside.
     int insertOnCurve (float x);
+    // Where a drag may put node index's x: node 0 and the last node keep theirs.
+    float allowedX (int index, float x) const noexcept;
     // Moves a node as a drag does: node 0 and the last node keep their x; inner nodes stay
     // within 0.01 dB per index step of both ends; neighbours in the way are pushed along with
     // their gain kept. y is clamped to [-90, 0].

@@ -1,0 +1,101 @@
+// How analysis frames reach the display: bursts from the audio thread are shown at 60 per
+// second of wall time, resets come from the ring's consumer only, and a stopped host is noticed
+// once, after a timeout that follows its block size.
+#include <gtest/gtest.h>
+
+#include "gl/FramePacer.h"
+#include "processor/AnalysisRing.h"
+#include "ui/AudioStopWatch.h"
+
+namespace tessival
+{
+namespace
+{
+AnalysisFrame frameNumbered (int n)
+{
+    AnalysisFrame frame;
+    frame.values[0] = (float) n;
+    return frame;
+}
+
+std::vector<int> releasedBy (FramePacer& pacer, double nowMs)
+{
+    std::vector<int> numbers;
+    pacer.release (nowMs, [&] (const AnalysisFrame& f) { numbers.push_back ((int) f.values[0]); });
+    return numbers;
+}
+} // namespace
+
+TEST (FramePacer, ABurstIsReleasedAtSixtyFramesPerSecondOfWallTime)
+{
+    FramePacer pacer;
+    pacer.setCapacity (6);
+    for (int i = 0; i < 6; ++i)
+        pacer.add (frameNumbered (i));
+
+    EXPECT_EQ (releasedBy (pacer, 1000.0), (std::vector<int> { 0 }));
+    EXPECT_EQ (releasedBy (pacer, 1010.0), (std::vector<int> {}));
+    EXPECT_EQ (releasedBy (pacer, 1017.0), (std::vector<int> { 1 }));
+    EXPECT_EQ (releasedBy (pacer, 1050.0), (std::vector<int> { 2, 3 })); // a slow frame catches up
+    EXPECT_EQ ((int) pacer.displayed().values[0], 3);
+    EXPECT_EQ (releasedBy (pacer, 2000.0), (std::vector<int> { 4, 5 }));
+
+    // An idle gap banks no time: the next frame shows at once, the one after a frame later.
+    pacer.add (frameNumbered (6));
+    pacer.add (frameNumbered (7));
+    EXPECT_EQ (releasedBy (pacer, 3000.0), (std::vector<int> { 6 }));
+    EXPECT_EQ (releasedBy (pacer, 3010.0), (std::vector<int> {}));
+}
+
+TEST (FramePacer, MoreThanOneBlockOfFramesDropsTheOldestAndARestartShowsItsFrame)
+{
+    FramePacer pacer;
+    EXPECT_FALSE (pacer.hasDisplayed());
+    pacer.setCapacity (3);
+    for (int i = 0; i < 5; ++i)
+        pacer.add (frameNumbered (i));
+    EXPECT_EQ (pacer.queued(), 3);
+    EXPECT_EQ (releasedBy (pacer, 0.0), (std::vector<int> { 2 }));
+
+    pacer.restartWith (frameNumbered (42));
+    EXPECT_EQ (pacer.queued(), 0);
+    EXPECT_TRUE (pacer.hasDisplayed());
+    EXPECT_EQ ((int) pacer.displayed().values[0], 42);
+}
+
+TEST (AnalysisRing, OnlyTheConsumerSkipsToTheNewestFrame)
+{
+    AnalysisRing ring;
+    for (int i = 0; i < 5; ++i)
+        ring.push (frameNumbered (i));
+    ring.requestSkipToNewest();
+    EXPECT_EQ (ring.readPosition(), 0); // nothing moves until the consumer drains
+    ring.push (frameNumbered (5));
+
+    std::array<AnalysisFrame, 8> out;
+    EXPECT_EQ (ring.drain (out.data(), 8), 0);
+    EXPECT_EQ (ring.readPosition(), ring.writePosition());
+    ring.push (frameNumbered (6));
+    ASSERT_EQ (ring.drain (out.data(), 8), 1);
+    EXPECT_EQ ((int) out[0].values[0], 6);
+}
+
+TEST (AudioStopWatch, NoticesAStoppedHostOnceAfterFourBlocksOrAFifthOfASecond)
+{
+    EXPECT_DOUBLE_EQ (AudioStopWatch::timeoutSeconds (48000.0, 512), 0.2);
+    EXPECT_NEAR (AudioStopWatch::timeoutSeconds (44100.0, 4096), 0.3715, 1e-4);
+
+    AudioStopWatch watch;
+    EXPECT_FALSE (watch.check (48000.0, 512, 10.0, 10.2));
+    EXPECT_TRUE (watch.check (48000.0, 512, 10.0, 10.21));
+    EXPECT_FALSE (watch.check (48000.0, 512, 10.0, 15.0)); // once only
+    EXPECT_TRUE (watch.isStopped());
+    EXPECT_FALSE (watch.check (48000.0, 512, 15.0, 15.01));
+    EXPECT_FALSE (watch.isStopped());
+    EXPECT_TRUE (watch.check (48000.0, 512, 15.0, 16.0));
+
+    AudioStopWatch unprepared;
+    EXPECT_FALSE (unprepared.check (0.0, 512, 0.0, 100.0));
+    EXPECT_FALSE (unprepared.check (48000.0, 0, 0.0, 100.0));
+}
+} // namespace tessival
