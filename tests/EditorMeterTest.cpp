@@ -25,13 +25,7 @@ protected:
         setParameter (ParamIds::mix, 100.0f);
         openEditor();
         ASSERT_TRUE (pointer.isAvailable());
-        // Until the window manager has placed the window and it draws.
-        auto position = editor->getScreenPosition();
-        for (int i = 0; i < 400 && (editor->renderPassForTests().framesRendered() < 2 || editor->getScreenPosition() != position); ++i)
-        {
-            position = editor->getScreenPosition();
-            letTimersRun (20.0);
-        }
+        waitUntilPlacedAndDrawing();
     }
 
     void setParameter (const char* id, float plain)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MessagePump.h"
+#include "OnScreenEditor.h"
 #include "SyntheticMouse.h"
 #include "processor/ParameterIds.h"
 #include "ui/TessivalAudioProcessorEditor.h"
@@ -158,14 +159,17 @@ TEST_F (EditorTest, TopBarMarginsWidenOnceParametersWereShown)
     EXPECT_EQ (e.getTopBar().getMarginX(), 25);
 }
 
-TEST_F (EditorTest, OpeningResetsTheAnalysisRing)
+TEST_F (EditorTest, OpeningDropsTheFramesQueuedWhileNoEditorWasOpen)
 {
     AnalysisFrame frame;
     for (int i = 0; i < 5; ++i)
         processor.analysisFeed().ring().push (frame);
-    openEditor();
-    EXPECT_EQ (processor.analysisFeed().ring().writePosition(), 0);
-    EXPECT_EQ (processor.analysisFeed().ring().readPosition(), 0);
+    auto& e = openEditor();
+    EXPECT_EQ (processor.analysisFeed().ring().readPosition(), 0); // the render thread's to move
+    e.addToDesktop (0);
+    e.setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return e.renderPassForTests().framesRendered() > 0; }));
+    EXPECT_EQ (processor.analysisFeed().ring().readPosition(), 5);
 }
 
 TEST_F (EditorTest, ToggleClickIsOneNamedUndoStep)

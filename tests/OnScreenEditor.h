@@ -68,6 +68,17 @@ protected:
         return *editor;
     }
 
+    // Until the window manager has placed the window and it draws: real pointer events need both.
+    void waitUntilPlacedAndDrawing()
+    {
+        auto position = editor->getScreenPosition();
+        for (int i = 0; i < 400 && (editor->renderPassForTests().framesRendered() < 2 || editor->getScreenPosition() != position); ++i)
+        {
+            position = editor->getScreenPosition();
+            letTimersRun (20.0);
+        }
+    }
+
     void closeEditor()
     {
         if (editor == nullptr)

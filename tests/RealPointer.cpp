@@ -43,11 +43,11 @@ void RealPointer::moveTo (const juce::Component& component, juce::Point<float> l
     }
 }
 
-void RealPointer::click (const juce::Component& component, juce::Point<float> local)
+void RealPointer::click (const juce::Component& component, juce::Point<float> local, int buttonNumber)
 {
     moveTo (component, local);
-    press();
-    release();
+    press (buttonNumber);
+    release (buttonNumber);
 }
 
 void RealPointer::doubleClick (const juce::Component& component, juce::Point<float> local)
@@ -77,14 +77,48 @@ void RealPointer::drag (const juce::Component& component, juce::Point<float> fro
     release();
 }
 
-void RealPointer::button (bool down)
+void RealPointer::sweep (const juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps)
 {
-    XTestFakeButtonEvent (x11 (display), 1, down ? True : False, CurrentTime);
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto screen = component.localPointToGlobal (from + (to - from) * ((float) i / (float) steps)).roundToInt();
+        XTestFakeMotionEvent (x11 (display), -1, screen.x, screen.y, CurrentTime);
+        XFlush (x11 (display));
+    }
+    moveTo (component, to);
+}
+
+void RealPointer::typeKey (const char* keysymName, bool control, bool shift)
+{
+    const auto code = [this] (const char* name) { return XKeysymToKeycode (x11 (display), XStringToKeysym (name)); };
+    const auto key = [this] (unsigned int keycode, bool down) { XTestFakeKeyEvent (x11 (display), keycode, down ? True : False, CurrentTime); };
+    if (control)
+        key (code ("Control_L"), true);
+    if (shift)
+        key (code ("Shift_L"), true);
+    key (code (keysymName), true);
+    key (code (keysymName), false);
+    if (shift)
+        key (code ("Shift_L"), false);
+    if (control)
+        key (code ("Control_L"), false);
+    for (int i = 0; i < 10; ++i)
+        settle();
+}
+
+void RealPointer::button (int number, bool down)
+{
+    XTestFakeButtonEvent (x11 (display), (unsigned int) number, down ? True : False, CurrentTime);
     // Delivery can take a while on a busy machine: wait until the event loop has seen it.
+    const auto isDown = [number]
+    {
+        const auto& mods = juce::ModifierKeys::currentModifiers;
+        return number == 3 ? mods.isRightButtonDown() : (number == 2 ? mods.isMiddleButtonDown() : mods.isLeftButtonDown());
+    };
     for (int i = 0; i < 500; ++i)
     {
         settle();
-        if (juce::ModifierKeys::currentModifiers.isLeftButtonDown() == down)
+        if (isDown() == down)
             break;
     }
 }

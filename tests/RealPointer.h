@@ -16,15 +16,20 @@ public:
     bool isAvailable() const;
 
     void moveTo (const juce::Component& component, juce::Point<float> local);
-    void press() { button (true); }
-    void release() { button (false); }
+    void press (int number = 1) { button (number, true); }
+    void release (int number = 1) { button (number, false); }
 
-    void click (const juce::Component& component, juce::Point<float> local);
+    void click (const juce::Component& component, juce::Point<float> local, int buttonNumber = 1);
     void doubleClick (const juce::Component& component, juce::Point<float> local);
     void drag (const juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 8);
+    // With the button held: many motion events sent back to back, as a fast hand makes them.
+    void sweep (const juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps);
+
+    // A key on the server's keyboard (an X keysym name: "z", "Delete"), with Control and Shift.
+    void typeKey (const char* keysymName, bool control = false, bool shift = false);
 
 private:
-    void button (bool down);
+    void button (int number, bool down);
     // Lets the server and JUCE's event loop deliver what was sent.
     void settle();
 

@@ -4,7 +4,8 @@
 
 namespace tessival::test
 {
-// A left-button mouse delivered straight to one component's handlers: no window or display needed.
+// A mouse delivered straight to one component's handlers: no window or display needed. Presses
+// use the left button unless told otherwise.
 class SyntheticMouse
 {
 public:
@@ -13,23 +14,29 @@ public:
     SyntheticMouse (juce::Component& target, juce::MouseListener& listener) : component (target), receiver (listener) {}
 
     void enter() { receiver.mouseEnter (eventAt (position, 0)); }
+    void moveTo (float x, float y)
+    {
+        position = { x, y };
+        receiver.mouseMove (eventAt (position, 0));
+    }
     void exit() { receiver.mouseExit (eventAt (position, 0)); }
 
-    void press (float x, float y)
+    void press (float x, float y, int buttonAndKeys = juce::ModifierKeys::leftButtonModifier)
     {
         position = pressPosition = { x, y };
         dragged = false;
-        receiver.mouseDown (eventAt (position, juce::ModifierKeys::leftButtonModifier));
+        held = buttonAndKeys;
+        receiver.mouseDown (eventAt (position, held));
     }
 
-    void dragTo (float x, float y)
+    void dragTo (float x, float y, int keys = 0)
     {
         position = { x, y };
         dragged = true;
-        receiver.mouseDrag (eventAt (position, juce::ModifierKeys::leftButtonModifier));
+        receiver.mouseDrag (eventAt (position, held | keys));
     }
 
-    void release() { receiver.mouseUp (eventAt (position, juce::ModifierKeys::leftButtonModifier)); }
+    void release() { receiver.mouseUp (eventAt (position, held)); }
 
     void click (float x, float y)
     {
@@ -61,6 +68,7 @@ private:
     juce::Component& component;
     juce::MouseListener& receiver;
     juce::Point<float> position, pressPosition;
+    int held = juce::ModifierKeys::leftButtonModifier;
     bool dragged = false;
 };
 } // namespace tessival::test

@@ -24,6 +24,12 @@ public:
     template <typename Released>
     void release (double nowMs, Released&& released)
     {
+        // After an idle spell the next frame shows at once, not in a burst with banked time.
+        if (idle && count > 0)
+        {
+            nextReleaseMs = nowMs;
+            idle = false;
+        }
         while (count > 0 && nextReleaseMs <= nowMs)
         {
             displayedFrame = queue[(std::size_t) head];
@@ -33,9 +39,8 @@ public:
             nextReleaseMs += releaseIntervalMs;
             released (displayedFrame);
         }
-        // An empty queue does not bank time: the next frame shows when it arrives, not in a burst.
-        if (count == 0 && nextReleaseMs < nowMs)
-            nextReleaseMs = nowMs;
+        if (count == 0)
+            idle = true;
     }
 
     // Drops what is queued and shows frame from now on.
@@ -49,6 +54,7 @@ private:
     std::array<AnalysisFrame, maxQueued> queue {};
     int head = 0, count = 0, capacity = maxQueued;
     double nextReleaseMs = 0.0;
+    bool idle = true;
     AnalysisFrame displayedFrame;
     bool hasDisplayedFrame = false;
 };

@@ -352,6 +352,7 @@ void CurveEditor::timerCallback()
 void CurveEditor::commit (bool final)
 {
     processor.setCurve (curveIndex, curve.nodes(), curve.flags(), final);
+    ++modelUpdateCount;
     if (! final)
         committedDuringGesture = true;
     publishCurve();

@@ -57,6 +57,8 @@ public:
     bool isReadoutLatched() const noexcept { return latched; }
     const ReadoutState& readout() const noexcept { return readoutState; }
     const SegmentToggleState& segmentToggle() const noexcept { return toggle.state(); }
+    // How often this view has handed its curve to the model (tests count a drag's updates).
+    int modelUpdates() const noexcept { return modelUpdateCount; }
 
     static constexpr juce::Rectangle<float> soloBadgeArea { 52.0f, 14.0f, 58.0f, 22.0f };
 
@@ -115,6 +117,7 @@ private:
     std::optional<UndoStep> nodeGestureStep;
     NodeGesture node;
     bool commitPending = false, committedDuringGesture = false;
+    int modelUpdateCount = 0;
     std::optional<curvegeometry::ViewGestureStart> viewGesture;
     bool viewGestureStarted = false;
 

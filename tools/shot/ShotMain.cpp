@@ -11,6 +11,7 @@
 #include "MessagePump.h"
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
+#include "SyntheticMouse.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "render/DemoSignal.h"
 #include "ui/TessivalAudioProcessorEditor.h"
@@ -21,7 +22,8 @@ namespace
 {
 constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
                        "                     [--preset FILE] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
-                       "                     [--frames N] [--open none|presets|reset|about] -o OUT.png\n";
+                       "                     [--frames N] [--open none|presets|reset|about]\n"
+                       "                     [--pointer IN_DB,OUT_DB [--latch]] [--drag-bench] -o OUT.png\n";
 
 // What is opened over the editor before the picture is taken.
 enum class Overlay
@@ -43,8 +45,19 @@ struct Options
     bool demoAudio = false;
     int frames = 8;
     Overlay open = Overlay::none;
+    std::optional<juce::Point<float>> pointerDb; // rests on the curve view at this point of its window
+    bool latchReadout = false;
+    bool dragBenchmark = false;
     juce::File output;
 };
+
+std::optional<juce::Point<float>> parseDbPoint (const juce::String& text)
+{
+    const auto parts = juce::StringArray::fromTokens (text, ",", "");
+    if (parts.size() != 2 || ! parts[0].trim().containsOnly ("-.0123456789") || ! parts[1].trim().containsOnly ("-.0123456789"))
+        return std::nullopt;
+    return juce::Point<float> { parts[0].getFloatValue(), parts[1].getFloatValue() };
+}
 
 std::optional<Options> parseOptions (const juce::StringArray& args)
 {
@@ -52,6 +65,11 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& flag = args[i];
+        if (flag == "--latch" || flag == "--drag-bench")
+        {
+            (flag == "--latch" ? options.latchReadout : options.dragBenchmark) = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             return std::nullopt;
         const auto value = args[++i];
@@ -83,12 +101,14 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
             options.demoAudio = value == "demo";
         else if (flag == "--frames" && value.containsOnly ("0123456789") && value.getIntValue() > 0)
             options.frames = value.getIntValue();
+        else if (flag == "--pointer" && parseDbPoint (value))
+            options.pointerDb = parseDbPoint (value);
         else if (flag == "-o")
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else
             return std::nullopt;
     }
-    if (options.output == juce::File())
+    if (options.output == juce::File() || (options.latchReadout && ! options.pointerDb))
         return std::nullopt;
     return options;
 }
@@ -127,6 +147,37 @@ private:
     int position = 0;
     double playedMs = 0.0;
 };
+
+/*  Drags the last node of the shown curve up and down for two seconds, one pointer move per
+    16 ms tick, and prints the message thread's busy time per tick: the drag itself, its commits
+    to the model and whatever else the editor does in that time. */
+template <typename DrawUntil>
+void benchmarkDrag (TessivalAudioProcessorEditor& editor, DrawUntil&& drawUntil)
+{
+    auto& view = editor.curveEditor (editor.getSelectedCurve());
+    const CurveViewMapping mapping { (float) view.getWidth(), (float) view.getHeight(), view.viewWindow() };
+    const auto& last = view.workingCopy().nodes().back();
+    const auto start = mapping.toPixel (last.x, last.y);
+    test::SyntheticMouse mouse (view);
+    mouse.press (start.x, start.y);
+
+    constexpr int ticks = 125;
+    double busyMs = 0.0, worstMs = 0.0;
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        const auto began = juce::Time::getMillisecondCounterHiRes();
+        mouse.dragTo (start.x, start.y + 60.0f * std::sin ((float) tick * 0.2f) + 30.0f);
+        test::pumpMessages();
+        const auto busy = juce::Time::getMillisecondCounterHiRes() - began;
+        busyMs += busy;
+        worstMs = std::max (worstMs, busy);
+        juce::Thread::sleep (std::max (0, 16 - (int) busy));
+    }
+    mouse.release();
+    drawUntil (0, 0.0);
+    std::printf ("message thread while dragging: %.3f ms per 16 ms tick on average, %.3f ms at worst, over %d ticks\n",
+                 busyMs / ticks, worstMs, ticks);
+}
 
 // The window the overlay opened in, if it is (still) open.
 juce::Component* overlayWindow (const TessivalAudioProcessorEditor& editor, Overlay overlay)
@@ -204,6 +255,25 @@ int run (const Options& options)
         test::pumpMessages();
     };
     drawUntil (options.frames, 300.0);
+
+    if (options.dragBenchmark)
+        benchmarkDrag (*tessivalEditor, drawUntil);
+
+    if (options.pointerDb)
+    {
+        // The pointer rests long enough for the hover ring, the dwell and the toggle's fade-in.
+        auto& view = tessivalEditor->curveEditor (tessivalEditor->getSelectedCurve());
+        const CurveViewMapping mapping { (float) view.getWidth(), (float) view.getHeight(), view.viewWindow() };
+        const auto at = mapping.toPixel (options.pointerDb->x, options.pointerDb->y);
+        test::SyntheticMouse mouse (view);
+        mouse.moveTo (at.x, at.y);
+        if (options.latchReadout)
+        {
+            mouse.press (at.x, at.y, juce::ModifierKeys::rightButtonModifier);
+            mouse.release();
+        }
+        drawUntil (tessivalEditor->renderPassForTests().framesRendered() + options.frames, elapsed() + 700.0);
+    }
 
     if (options.open != Overlay::none)
     {

@@ -1,0 +1,204 @@
+// Drawing the curve in a real editor window with the X server's own pointer and keyboard: what a
+// user does to the curve must reach the audio thread at once and undo in one named step, and a
+// press that changes nothing must leave no trace.
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "OnScreenEditor.h"
+#include "RealPointer.h"
+
+namespace tessival
+{
+namespace
+{
+using test::letTimersRun;
+using test::pumpUntil;
+
+class EditorCurveTest : public test::OnScreenEditor
+{
+protected:
+    void SetUp() override
+    {
+        OnScreenEditor::SetUp();
+        processor.prepareToPlay (48000.0, 512);
+        openEditor();
+        ASSERT_TRUE (pointer.isAvailable());
+        waitUntilPlacedAndDrawing();
+    }
+
+    CurveEditor& view (int index = 0) { return editor->curveEditor (index); }
+    CurveViewMapping mapping (int index = 0)
+    {
+        return { (float) view (index).getWidth(), (float) view (index).getHeight(), view (index).viewWindow() };
+    }
+    juce::Point<float> pixelOf (CurveNode node) { return mapping().toPixel (node.x, node.y); }
+
+    // The curve as the audio thread evaluates it.
+    std::vector<CurveNode> audioNodes (int index = 0) { return processor.curves().curve (index)->nodes(); }
+
+    // A curve loaded as a preset would be: nothing modified, nothing to undo.
+    void loadCurve (std::vector<CurveNode> nodes, SegmentKinds kinds)
+    {
+        {
+            StateModel::ScopedSuppressChangeTracking quiet (processor.state());
+            ASSERT_TRUE (processor.setCurve (0, std::move (nodes), std::move (kinds), false));
+        }
+        editor->refreshFromModel();
+        ASSERT_FALSE (processor.state().isPresetModified());
+    }
+
+    int undoSteps() { return processor.undoHistory().numUndoSteps(); }
+
+    test::RealPointer pointer;
+};
+
+TEST_F (EditorCurveTest, PressingNearTheCurveAndDraggingAddsANodeInOneStepThatUndoRemovesFromTheAudioThread)
+{
+    ASSERT_EQ (audioNodes().size(), 2u);
+    const auto press = mapping().toPixel (-40.0f, -40.0f) + juce::Point<float> (0.0f, 8.0f); // near, not on, the curve
+    const auto target = press + juce::Point<float> (0.0f, 60.0f);
+
+    pointer.moveTo (view(), press);
+    pointer.press();
+    const auto updatesAtPress = view().modelUpdates();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    pointer.sweep (view(), press, target, 40);
+    letTimersRun (30.0);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+    // Heard before the release, and coalesced to at most one update per 11 ms tick.
+    const auto heard = audioNodes();
+    ASSERT_EQ (heard.size(), 3u);
+    EXPECT_NEAR (heard[1].x, -40.0f, 0.5f); // added on the curve, not at the pointer's height
+    EXPECT_LT (heard[1].y, -45.0f);
+    EXPECT_LE (view().modelUpdates() - updatesAtPress, 1 + (int) (elapsed / 11.0) + 1);
+    pointer.release();
+
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit curve");
+    EXPECT_EQ (audioNodes(), view().workingCopy().nodes());
+
+    pointer.typeKey ("z", true);
+    EXPECT_EQ (audioNodes().size(), 2u);
+    EXPECT_TRUE (pumpUntil ([&] { return view().workingCopy().size() == 2; }));
+}
+
+TEST_F (EditorCurveTest, AClickDeletesAnInnerNodeAndLeavesTheEndNodesAlone)
+{
+    loadCurve ({ { -90, -90 }, { -40, -40 }, { -20, -30 }, { 0, -20 } }, { 0, 0, 0 });
+
+    pointer.click (view(), pixelOf ({ 0.0f, -20.0f }).translated (-3.0f, 0.0f));
+    pointer.click (view(), pixelOf ({ -90.0f, -90.0f }).translated (3.0f, -3.0f));
+    EXPECT_EQ (audioNodes().size(), 4u);
+    EXPECT_EQ (undoSteps(), 0);
+    EXPECT_FALSE (processor.state().isPresetModified());
+
+    pointer.click (view(), pixelOf ({ -20.0f, -30.0f }));
+    EXPECT_EQ (audioNodes(), (std::vector<CurveNode> { { -90, -90 }, { -40, -40 }, { 0, -20 } }));
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Edit curve");
+}
+
+TEST_F (EditorCurveTest, DeleteRemovesThePressedNodeAndUndoWaitsForTheRelease)
+{
+    loadCurve ({ { -90, -90 }, { -40, -40 }, { -20, -30 }, { 0, -20 } }, { 0, 0, 0 });
+    const auto node = pixelOf ({ -40.0f, -40.0f });
+
+    pointer.moveTo (view(), node);
+    pointer.press();
+    pointer.typeKey ("z", true); // inside a gesture: ignored
+    pointer.typeKey ("Delete");
+    EXPECT_EQ (audioNodes().size(), 3u);
+    pointer.release();
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (audioNodes().size(), 3u);
+
+    pointer.typeKey ("z", true);
+    EXPECT_EQ (audioNodes().size(), 4u);
+}
+
+TEST_F (EditorCurveTest, TheSegmentToggleAppearsAfterADwellAndSwitchesTheSegmentInOneStep)
+{
+    const auto onSegment = mapping().toPixel (-42.0f, -42.0f);
+    pointer.moveTo (view(), onSegment);
+    ASSERT_TRUE (pumpUntil ([&] { return view().segmentToggle().a.visible && view().segmentToggle().a.opacity > 0.99f; }));
+    const auto toggle = view().segmentToggle().a;
+    EXPECT_EQ (toggle.segment, 0);
+    EXPECT_FALSE (toggle.currentLinear);
+
+    pointer.click (view(), toggle.lineOption.getCentre());
+    EXPECT_EQ (processor.curves().curve (0)->segmentKinds(), (SegmentKinds { 1 }));
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (processor.undoHistory().nextUndoName(), "Set segment linear");
+    EXPECT_TRUE (view().segmentToggle().a.currentLinear);
+
+    pointer.click (view(), toggle.lineOption.getCentre()); // already straight: nothing
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (EditorCurveTest, SoloOnTheMidViewSolosMidAndOnTheSideViewSide)
+{
+    const auto badge = CurveEditor::soloBadgeArea.getCentre();
+    editor->selectCurve (1);
+    pointer.click (view (1), badge);
+    EXPECT_EQ (processor.soloMode.load(), 1);
+
+    editor->selectCurve (2);
+    EXPECT_EQ (processor.soloMode.load(), 0);
+    pointer.click (view (2), badge);
+    EXPECT_EQ (processor.soloMode.load(), 2);
+    pointer.click (view (2), badge);
+    EXPECT_EQ (processor.soloMode.load(), 0);
+}
+
+TEST_F (EditorCurveTest, ClosingTheEditorMidDragKeepsTheDragAsOneStepAndLaterEditsRecordAgain)
+{
+    const auto node = pixelOf ({ 0.0f, 0.0f }).translated (-3.0f, 3.0f);
+    pointer.moveTo (view(), node);
+    pointer.press();
+    pointer.sweep (view(), node, node.translated (0.0f, 80.0f), 10);
+    letTimersRun (30.0);
+    closeEditor();
+    pointer.release();
+
+    EXPECT_FALSE (processor.undoHistory().isInTransaction());
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_LT (audioNodes().back().y, -5.0f);
+
+    openEditor();
+    waitUntilPlacedAndDrawing();
+    EXPECT_EQ (view().workingCopy().nodes(), audioNodes());
+}
+
+TEST_F (EditorCurveTest, OpeningAndClosingWhileAudioRunsKeepsDrawingTheLiveCurve)
+{
+    std::atomic<bool> playing { true };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 512);
+                           juce::MidiBuffer midi;
+                           for (int n = 0; playing; ++n)
+                           {
+                               for (int i = 0; i < 512; ++i)
+                                   buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) (n * 512 + i)));
+                               buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+                               processor.processBlock (buffer, midi);
+                               std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                           }
+                       });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        closeEditor();
+        openEditor();
+        const auto frames = editor->renderPassForTests().framesRendered();
+        EXPECT_TRUE (pumpUntil ([&] { return editor->renderPassForTests().framesRendered() > frames + 2; }));
+        EXPECT_EQ (editor->renderPassForTests().glErrors(), 0);
+    }
+
+    playing = false;
+    audio.join();
+}
+} // namespace
+} // namespace tessival
