@@ -257,8 +257,7 @@ TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
     // must not leave the history open to swallow every later edit: what it did is one step.
     for (auto& editor : curveEditors)
         editor.finishGesture();
-    if (processor.undoHistory().isInTransaction())
-        processor.undoHistory().endUndoTransaction();
+    controlEdit.reset();
 
     processor.removeChangeListener (this);
     stopTimer();
@@ -358,30 +357,32 @@ void TessivalAudioProcessorEditor::setupCurveSelector()
 
 void TessivalAudioProcessorEditor::connectUndoNames()
 {
-    auto& history = processor.undoHistory();
     for (std::size_t i = 0; i < valueControls.size(); ++i)
     {
         const juce::String name = valueControlTable[i].undoName;
         auto& slider = *valueControls[i].slider;
-        slider.onDragStart = [&history, name] { history.beginUndoTransaction (name); };
-        slider.onDragEnd = [this, &history]
-        {
-            history.endUndoTransaction();
-            updatePresetLabel();
-        };
+        slider.onDragStart = [this, name] { beginControlEdit (name); };
+        slider.onDragEnd = [this] { endControlEdit(); };
     }
     for (std::size_t i = 0; i < pickers.size(); ++i)
     {
         if (pickers[i].attachment == nullptr)
             continue;
         const juce::String name = pickerTable[i].undoName;
-        pickers[i].attachment->onBeforeChange = [&history, name] { history.beginUndoTransaction (name); };
-        pickers[i].attachment->onAfterChange = [this, &history]
-        {
-            history.endUndoTransaction();
-            updatePresetLabel();
-        };
+        pickers[i].attachment->onBeforeChange = [this, name] { beginControlEdit (name); };
+        pickers[i].attachment->onAfterChange = [this] { endControlEdit(); };
     }
+}
+
+void TessivalAudioProcessorEditor::beginControlEdit (const juce::String& undoName)
+{
+    controlEdit.emplace (processor.undoHistory(), undoName);
+}
+
+void TessivalAudioProcessorEditor::endControlEdit()
+{
+    controlEdit.reset();
+    updatePresetLabel();
 }
 
 juce::Component* TessivalAudioProcessorEditor::controlFor (PanelControl control) const
@@ -946,8 +947,7 @@ void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         if (e.eventComponent == &toggle.button || toggle.button.isParentOf (e.eventComponent))
         {
             pendingToggleEdit = true;
-            pendingToggleEditName = toggle.undoName;
-            processor.undoHistory().beginUndoTransaction (pendingToggleEditName);
+            beginControlEdit (toggle.undoName);
             break;
         }
     }
@@ -996,15 +996,13 @@ void TessivalAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
 {
     if (pendingToggleEdit)
     {
+        // The toggle flips its parameter while it handles this same release: the step ends after.
         pendingToggleEdit = false;
-        pendingToggleEditName.clear();
         juce::MessageManager::callAsync (
             [self = safeThis]
             {
-                if (self == nullptr)
-                    return;
-                self->processor.undoHistory().endUndoTransaction();
-                self->updatePresetLabel();
+                if (self != nullptr)
+                    self->endControlEdit();
             });
     }
 

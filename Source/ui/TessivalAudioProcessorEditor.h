@@ -9,6 +9,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "gl/EditorRenderPass.h"
+#include "model/UndoStep.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "ui/BypassButton.h"
 #include "ui/ChildMouseRelay.h"
@@ -125,6 +126,8 @@ private:
     void setupCurveSelector();
     EditorSettings::Choice initialUiChoice() const;
     void connectUndoNames();
+    void beginControlEdit (const juce::String& undoName);
+    void endControlEdit();
 
     void updateEditorSize();
     void applyVisibility();
@@ -174,8 +177,10 @@ private:
     EditorRenderPass renderPass;
     mutable juce::SpinLock frameStateLock;
     EditorFrameState frameState; // guarded by frameStateLock
+    // The step of the control being edited (a slider drag, a picker change, a toggle click);
+    // whatever is left open when the editor closes ends with it.
+    std::optional<UndoStep> controlEdit;
     bool pendingToggleEdit = false;
-    juce::String pendingToggleEditName;
     std::array<ValueControl, 11> valueControls;
     std::array<Toggle, 5> toggles;
     juce::Label gainCompLabel;
