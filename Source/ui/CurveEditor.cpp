@@ -238,9 +238,10 @@ bool CurveEditor::pressSegmentToggle (juce::Point<float> position)
     {
         UndoStep step (processor.undoHistory(), linear ? "Set segment linear" : "Set segment spline");
         curve.setSegmentLinear (segment, linear);
-        toggle.engage (segment, now());
         commit (true);
     }
+    toggle.engage (curve, mapping(), now());
+    overlayPublication.publishSegmentToggle (toggle.state());
     updateToggle (position);
     repaint();
     return true;
