@@ -60,7 +60,7 @@ public:
     // How often this view has handed its curve to the model (tests count a drag's updates).
     int modelUpdates() const noexcept { return modelUpdateCount; }
 
-    static constexpr juce::Rectangle<float> soloBadgeArea { 52.0f, 14.0f, 58.0f, 22.0f };
+    static inline const juce::Rectangle<float> soloBadgeArea { 52.0f, 14.0f, 58.0f, 22.0f };
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
