@@ -188,6 +188,25 @@ TEST_F (GlKit, SegmentsAndDiscsLandWhereAsked)
     EXPECT_EQ (frame.rgbAt (134, 40), black);
 }
 
+TEST_F (GlKit, APolylineDrawsExactlyItsSegments)
+{
+    // Translucent and bent back on itself, so that overlaps and joints would show any difference.
+    const std::array<juce::Point<float>, 5> points { { { 10, 60 }, { 50, 20 }, { 50, 20.0005f }, { 90, 60 }, { 40, 40 } } };
+    Framebuffer polyline, segments;
+    withKit (
+        [&] (juce::OpenGLContext&, GlShapeKit& kit)
+        {
+            kit.drawThickPolyline (points, 6, 0x80ffa040);
+            polyline = GlTestWindow::readBack();
+            GlTestWindow::beginFrame();
+            for (std::size_t i = 1; i < points.size(); ++i)
+                kit.drawThickSegment (points[i - 1], points[i], 6, 0x80ffa040);
+            segments = GlTestWindow::readBack();
+        });
+    EXPECT_FALSE (polyline.isUniform (black));
+    EXPECT_EQ (polyline.rgba, segments.rgba);
+}
+
 TEST_F (GlKit, TextTexturesCarryTheirMarginAndLeaveWithAScaleChange)
 {
     TextTexture one, doubled;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace tessival
 {
 /*  The dB window a curve view shows on both axes. Both the curve editor (message thread) and the
@@ -18,6 +20,7 @@ struct ViewWindow
     float fractionOf (float db) const noexcept { return (db - minDb) / span(); }
     float dbAt (float fraction) const noexcept { return minDb + fraction * (maxDb - minDb); }
     bool contains (float db) const noexcept { return db >= minDb && db <= maxDb; }
+    float clamped (float db) const noexcept { return std::clamp (db, minDb, maxDb); }
 
     bool operator== (const ViewWindow&) const = default;
 };

@@ -113,6 +113,17 @@ void main()
     fragColor = vec4 (colour.rgb, colour.a * outer);
 }
 )";
+
+constexpr float minimumSegmentLength = 0.001f;
+
+// The quad of a segment as a strip: both sides of a, then both sides of b.
+std::array<juce::Point<float>, 4> segmentCorners (juce::Point<float> a, juce::Point<float> b, float length,
+                                                  float thickness) noexcept
+{
+    const auto direction = (b - a) / length;
+    const auto normal = juce::Point<float> (-direction.y, direction.x) * (thickness * 0.5f);
+    return { a - normal, a + normal, b - normal, b + normal };
+}
 } // namespace
 
 void GlShapeKit::create (juce::OpenGLContext& context)
@@ -239,14 +250,12 @@ void GlShapeKit::drawRoundedRect (juce::Rectangle<float> rect, float radius, flo
 float GlShapeKit::drawThickSegment (juce::Point<float> a, juce::Point<float> b, float thickness, juce::uint32 argb)
 {
     const auto length = a.getDistanceFrom (b);
-    if (flat == nullptr || length <= 0.001f || thickness <= 0.0f || isTransparent (argb))
+    if (flat == nullptr || length <= minimumSegmentLength || thickness <= 0.0f || isTransparent (argb))
         return length;
 
-    const auto direction = (b - a) / length;
-    const auto normal = juce::Point<float> (-direction.y, direction.x) * (thickness * 0.5f);
     std::array<float, 8> vertices {};
     auto* out = vertices.data();
-    for (const auto& corner : { a - normal, a + normal, b - normal, b + normal })
+    for (const auto& corner : segmentCorners (a, b, length, thickness))
     {
         const auto ndc = toNdc (corner);
         *out++ = ndc.x;
@@ -254,6 +263,31 @@ float GlShapeKit::drawThickSegment (juce::Point<float> a, juce::Point<float> b, 
     }
     drawFlat (vertices, GL_TRIANGLE_STRIP, argb);
     return length;
+}
+
+void GlShapeKit::drawThickPolyline (std::span<const juce::Point<float>> points, float thickness, juce::uint32 argb)
+{
+    if (flat == nullptr || thickness <= 0.0f || isTransparent (argb))
+        return;
+
+    scratch.clear();
+    for (std::size_t i = 1; i < points.size(); ++i)
+    {
+        const auto a = points[i - 1], b = points[i];
+        const auto length = a.getDistanceFrom (b);
+        if (length <= minimumSegmentLength)
+            continue;
+        // Two triangles per segment, so that the segments stay apart as separate quads would.
+        const auto corners = segmentCorners (a, b, length, thickness);
+        for (const auto corner : { 0, 1, 2, 1, 2, 3 })
+        {
+            const auto ndc = toNdc (corners[(std::size_t) corner]);
+            scratch.push_back (ndc.x);
+            scratch.push_back (ndc.y);
+        }
+    }
+    if (! scratch.empty())
+        drawFlat (scratch, GL_TRIANGLES, argb);
 }
 
 void GlShapeKit::drawDisc (juce::Point<float> centreNdc, float radiusPx, const DiscStyle& style)

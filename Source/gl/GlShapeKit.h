@@ -45,6 +45,9 @@ public:
     void strokeRoundedRect (juce::Rectangle<float> rect, float radius, float strokeWidth, juce::uint32 argb);
     // Returns the segment's length, drawn or not.
     float drawThickSegment (juce::Point<float> a, juce::Point<float> b, float thickness, juce::uint32 argb);
+    // As drawThickSegment from each point to the next, in a single draw: a software renderer
+    // pays for every draw, and a curve is made of many short segments.
+    void drawThickPolyline (std::span<const juce::Point<float>> points, float thickness, juce::uint32 argb);
     void drawDisc (juce::Point<float> centreNdc, float radiusPx, const DiscStyle& style);
 
     TextTexture textTexture (const juce::String& s, float size) { return text.textTexture (s, size); }

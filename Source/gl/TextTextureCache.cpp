@@ -21,13 +21,16 @@ TextTexture TextTextureCache::get (const juce::String& text, float size, float s
     if (text.isEmpty() || context == nullptr)
         return {};
 
-    Key key { text, std::max (1, juce::roundToInt (size * scale)), std::max (1, juce::roundToInt (4.0f * scale)) };
-    if (const auto found = entries.find (key); found != entries.end())
-        return found->second;
+    const Key key { text, std::max (1, juce::roundToInt (size * scale)),
+                    std::max (1, juce::roundToInt (4.0f * scale)) };
+    if (const auto* found = entries.find (key))
+        return *found;
 
     const auto texture = upload (text, key.height, key.margin);
-    if (texture.isValid())
-        entries.emplace (std::move (key), texture);
+    if (! texture.isValid())
+        return texture;
+    if (const auto evicted = entries.insert (key, texture))
+        destroy (*evicted);
     return texture;
 }
 
@@ -55,11 +58,15 @@ TextTexture TextTextureCache::upload (const juce::String& text, int height, int 
     return texture;
 }
 
-void TextTextureCache::clear()
+void TextTextureCache::destroy (const TextTexture& texture) const
 {
     if (context != nullptr && juce::OpenGLContext::getCurrentContext() == context)
-        for (const auto& entry : entries)
-            glDeleteTextures (1, &entry.second.id);
+        glDeleteTextures (1, &texture.id);
+}
+
+void TextTextureCache::clear()
+{
+    entries.forEachValue ([this] (const TextTexture& texture) { destroy (texture); });
     entries.clear();
 }
 } // namespace tessival

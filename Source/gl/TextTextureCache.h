@@ -1,8 +1,8 @@
 #pragma once
 
-#include <unordered_map>
-
 #include <juce_opengl/juce_opengl.h>
+
+#include "gl/LruMap.h"
 
 namespace tessival
 {
@@ -15,12 +15,17 @@ struct TextTexture
     bool isValid() const noexcept { return id != 0; }
 };
 
-/*  Text textures by (text, pixel height, margin), made on first use and kept until cleared, so a
-    label costs one software rendering per render scale. GL thread only.
+/*  Text textures by (text, pixel height, margin), made on first use, so a label costs one
+    software rendering per render scale. Texts that change all the time (a readout following the
+    pointer) would pile up textures without end, so only the most recently used ones are kept;
+    labels drawn every frame never fall out. GL thread only.
 */
 class TextTextureCache
 {
 public:
+    // Enough for every label of a frame, with room to spare for texts that come back.
+    static constexpr int maximumSize = 64;
+
     TextTextureCache() = default;
     ~TextTextureCache() { clear(); }
     TextTextureCache (const TextTextureCache&) = delete;
@@ -52,8 +57,9 @@ private:
     };
 
     TextTexture upload (const juce::String& text, int height, int margin) const;
+    void destroy (const TextTexture& texture) const;
 
-    std::unordered_map<Key, TextTexture, KeyHash> entries;
+    LruMap<Key, TextTexture, KeyHash> entries { (std::size_t) maximumSize };
     juce::OpenGLContext* context = nullptr;
 };
 } // namespace tessival
