@@ -63,7 +63,7 @@ TEST (FramePacer, MoreThanOneBlockOfFramesDropsTheOldestAndARestartShowsItsFrame
     EXPECT_EQ ((int) pacer.displayed().values[0], 42);
 }
 
-TEST (AnalysisRing, OnlyTheConsumerSkipsToTheNewestFrame)
+TEST (AnalysisRing, OnlyTheConsumerSkipsAndOnlyWhatWasWrittenBeforeTheRequest)
 {
     AnalysisRing ring;
     for (int i = 0; i < 5; ++i)
@@ -73,11 +73,19 @@ TEST (AnalysisRing, OnlyTheConsumerSkipsToTheNewestFrame)
     ring.push (frameNumbered (5));
 
     std::array<AnalysisFrame, 8> out;
-    EXPECT_EQ (ring.drain (out.data(), 8), 0);
-    EXPECT_EQ (ring.readPosition(), ring.writePosition());
-    ring.push (frameNumbered (6));
     ASSERT_EQ (ring.drain (out.data(), 8), 1);
-    EXPECT_EQ ((int) out[0].values[0], 6);
+    EXPECT_EQ ((int) out[0].values[0], 5);
+    EXPECT_EQ (ring.readPosition(), ring.writePosition());
+
+    // Each request drops only what was written before it.
+    ring.push (frameNumbered (6));
+    ring.requestSkipToNewest();
+    ring.push (frameNumbered (7));
+    ASSERT_EQ (ring.drain (out.data(), 1), 1);
+    EXPECT_EQ ((int) out[0].values[0], 7);
+    ring.push (frameNumbered (8));
+    ASSERT_EQ (ring.drain (out.data(), 8), 1);
+    EXPECT_EQ ((int) out[0].values[0], 8);
 }
 
 TEST (AudioStopWatch, NoticesAStoppedHostOnceAfterFourBlocksOrAFifthOfASecond)

@@ -71,7 +71,7 @@ TEST (CurveViewGesture, DraggingDownNarrowsUpWidensSidewaysPans)
     EXPECT_FLOAT_EQ (narrowest.maxDb - narrowest.minDb, 12.0f);
     EXPECT_FLOAT_EQ (narrowest.minDb, -48.0f); // the anchor stays under the pointer's fraction
 
-    const auto zoomed = dragViewWindow (start, { 150.0f, 100.0f }, view.width);
+    const auto zoomed = dragViewWindow (start, { 150.0f, 250.0f }, view.width);
     EXPECT_NEAR (zoomed.maxDb - zoomed.minDb, 84.0f / std::exp (100.0f * 0.0055f), 1e-3f);
 
     auto narrowStart = beginViewGesture ({ 300.0f, 300.0f, makeViewWindow (-60.0f, -24.0f) }, { 0.0f, 0.0f });

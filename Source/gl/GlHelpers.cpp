@@ -15,6 +15,14 @@ juce::Point<float> pxToNdc (juce::Point<float> px, float viewportWidth, float vi
     return { px.x / viewportWidth * 2.0f - 1.0f, 1.0f - px.y / viewportHeight * 2.0f };
 }
 
+std::array<float, 4> areaToNdc (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight) noexcept
+{
+    const auto w = (float) viewportWidth, h = (float) viewportHeight;
+    const auto topLeft = pxToNdc (areaPx.getTopLeft().toFloat(), w, h);
+    const auto bottomRight = pxToNdc (areaPx.getBottomRight().toFloat(), w, h);
+    return { topLeft.x, topLeft.y, bottomRight.x, bottomRight.y };
+}
+
 std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& context, const char* vertexSource,
                                                            const char* fragmentSource,
                                                            std::initializer_list<const char*> attributes)

@@ -16,6 +16,8 @@ inline bool isTransparent (juce::uint32 argb) noexcept { return (argb >> 24) == 
 
 // Physical pixels with a top-left origin to normalised device coordinates.
 juce::Point<float> pxToNdc (juce::Point<float> px, float viewportWidth, float viewportHeight) noexcept;
+// An area in physical pixels as its edges in NDC: (left, top, right, bottom), for a vec4 uniform.
+std::array<float, 4> areaToNdc (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight) noexcept;
 
 /*  Compiles and links one program on the current context. The attributes are bound to
     locations 0, 1, ... in the order given, so every vertex buffer of the plug-in can feed every

@@ -27,14 +27,19 @@ public:
     }
 
     // Consumer: copies up to maxFrames unread frames into destination, oldest first. A pending
-    // skip request first drops every unread frame.
+    // skip request first drops the frames that were written before it was made.
     int drain (AnalysisFrame* destination, int maxFrames) noexcept
     {
         auto read = readIndex.load (std::memory_order_relaxed);
-        if (skipRequested.exchange (false, std::memory_order_acq_rel))
+        if (const auto target = skipTarget.exchange (noSkip, std::memory_order_acq_rel); target != noSkip)
         {
-            read = writeIndex.load (std::memory_order_acquire);
-            readIndex.store (read, std::memory_order_release);
+            // A drain running while the request was made may already have read past the target.
+            const auto write = writeIndex.load (std::memory_order_acquire);
+            if (distance (read, target) <= distance (read, write))
+            {
+                read = target;
+                readIndex.store (read, std::memory_order_release);
+            }
         }
 
         int count = 0;
@@ -47,10 +52,13 @@ public:
         return count;
     }
 
-    // Any thread: the consumer drops what is unread at its next drain. Only the consumer moves
-    // the read position, so a reset can never race a drain or make the producer overwrite a
-    // frame that is being read.
-    void requestSkipToNewest() noexcept { skipRequested.store (true, std::memory_order_release); }
+    // Any thread: the consumer drops, at its next drain, every frame written before this call.
+    // Only the consumer moves the read position, so a reset can never race a drain or make the
+    // producer overwrite a frame that is being read.
+    void requestSkipToNewest() noexcept
+    {
+        skipTarget.store (writeIndex.load (std::memory_order_acquire), std::memory_order_release);
+    }
 
     void resetDropped() noexcept { dropped.store (0); }
     void countDropped() noexcept { dropped.fetch_add (1, std::memory_order_relaxed); }
@@ -63,6 +71,9 @@ private:
     std::array<AnalysisFrame, capacity> slots {};
     std::atomic<int> writeIndex { 0 }, readIndex { 0 };
     std::atomic<int> dropped { 0 };
-    std::atomic<bool> skipRequested { false };
+    static constexpr int noSkip = -1;
+    std::atomic<int> skipTarget { noSkip };
+
+    static int distance (int from, int to) noexcept { return (to - from + capacity) % capacity; }
 };
 } // namespace tessival

@@ -101,7 +101,8 @@ void CurveWorkingCopy::moveNode (int index, float x, float y)
         {
             auto& next = nodeList[(std::size_t) j];
             const auto least = nodeList[(std::size_t) j - 1].x + minimumSpacingDb;
-            if (next.x >= least)
+            // A list too dense for the spacing rule is left as it is rather than pushed past its end.
+            if (next.x >= least || least > nodeList.back().x - minimumSpacingDb * (float) (n - 1 - j))
                 break;
             next.y = std::clamp (next.y + (least - next.x), pushedFloorDb, 0.0f);
             next.x = least;
@@ -110,7 +111,7 @@ void CurveWorkingCopy::moveNode (int index, float x, float y)
         {
             auto& previous = nodeList[(std::size_t) j];
             const auto most = nodeList[(std::size_t) j + 1].x - minimumSpacingDb;
-            if (previous.x <= most)
+            if (previous.x <= most || most < nodeList.front().x + minimumSpacingDb * (float) j)
                 break;
             previous.y = std::clamp (previous.y - (previous.x - most), pushedFloorDb, 0.0f);
             previous.x = most;

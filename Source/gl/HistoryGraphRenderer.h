@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "gl/CurveViewWindow.h"
+#include "gl/GlFloatTexture1D.h"
+#include "gl/GlVertexBuffer.h"
+#include "gl/LevelHistory.h"
+
+namespace tessival
+{
+/*  A curve view's level history drawn behind its curve: each series a fill from the left edge
+    to its level, newest row on top, fading towards the bottom. The history itself outlives the
+    GL objects, so a context re-creation keeps it. Render thread only. */
+class HistoryGraphRenderer
+{
+public:
+    explicit HistoryGraphRenderer (int curveIndex) noexcept : curve (curveIndex), history (curveIndex) {}
+
+    void create (juce::OpenGLContext&);
+    void release();
+    bool isComplete() const noexcept { return program != nullptr && texture.isValid() && quad.isValid(); }
+
+    void push (const AnalysisFrame& frame, bool asymmetric) noexcept { history.push (frame, asymmetric); }
+    void reset() noexcept { history.reset(); }
+
+    // areaPx: the curve view in physical pixels of the viewport, top-left origin.
+    void draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, ViewWindow window,
+               int inputChannels, bool dimmed);
+
+private:
+    int curve;
+    LevelHistory history;
+    std::array<float, LevelHistory::length> upload {};
+
+    std::unique_ptr<juce::OpenGLShaderProgram> program;
+    struct Uniforms
+    {
+        GLint history = -1, viewMinDb = -1, viewMaxDb = -1, n = -1, colour = -1, areaNdc = -1, fadeTop = -1,
+              fadeBottom = -1;
+    } uniforms;
+    GlFloatTexture1D texture;
+    StaticQuad quad;
+};
+} // namespace tessival

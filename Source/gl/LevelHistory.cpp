@@ -1,0 +1,110 @@
+#include "gl/LevelHistory.h"
+
+#include <algorithm>
+
+#include "gl/DisplayLevels.h"
+
+namespace tessival
+{
+LevelHistory::LevelHistory (int curveIndex) noexcept : curve (curveIndex)
+{
+    reset();
+}
+
+void LevelHistory::reset() noexcept
+{
+    for (auto& ring : rings)
+        ring.fill (displayFloorDb);
+    writeIndex = 0;
+    written = 0;
+}
+
+void LevelHistory::write (Series series, float linearLevel) noexcept
+{
+    rings[(std::size_t) series][(std::size_t) writeIndex] = displayDb (linearLevel);
+}
+
+void LevelHistory::push (const AnalysisFrame& frame, bool asymmetric) noexcept
+{
+    if (asymmetric != asymmetricMode)
+    {
+        reset();
+        asymmetricMode = asymmetric;
+    }
+
+    // The newest sample sits one step back, so reading forwards from it runs towards the past.
+    writeIndex = (writeIndex + length - 1) % length;
+    for (auto& ring : rings)
+        ring[(std::size_t) writeIndex] = displayFloorDb;
+
+    using F = AnalysisFrame::Field;
+    const auto level = [&frame] (F field) { return frame.values[(std::size_t) field]; };
+    if (curve == 1)
+        write (mid, level (F::midLevel));
+    else if (curve == 2)
+        write (side, level (F::sideLevel));
+    else if (asymmetric)
+    {
+        write (positive0, level (F::positiveLevel0));
+        write (negative0, level (F::negativeLevel0));
+        write (positive1, level (F::positiveLevel1));
+        write (negative1, level (F::negativeLevel1));
+    }
+    else
+    {
+        write (stereo0, level (F::stereoLevel0));
+        write (stereo1, level (F::stereoLevel1));
+    }
+    written = std::min (written + 1, length);
+}
+
+void LevelHistory::copyNewestFirst (Series series, std::span<float, length> destination) const noexcept
+{
+    const auto& ring = rings[(std::size_t) series];
+    const auto split = ring.begin() + writeIndex;
+    std::copy (split, ring.end(), destination.begin());
+    std::copy (ring.begin(), split, destination.begin() + (length - writeIndex));
+}
+
+HistoryLayers historyLayersFor (int curveIndex, bool asymmetric, int inputChannels, bool dimmed) noexcept
+{
+    constexpr std::uint32_t mainColour = 0xffc21935, midColour = 0xff2e64a8, sideColour = 0xff9e2ea8,
+                            bypassedColour = 0xff76767a;
+
+    HistoryLayers result;
+    const auto add = [&result] (LevelHistory::Series series, std::uint32_t argb, float alpha)
+    { result.layers[(std::size_t) result.count++] = { series, argb, alpha }; };
+
+    if (curveIndex == 1)
+        add (LevelHistory::mid, midColour, 0.5f);
+    else if (curveIndex == 2)
+        add (LevelHistory::side, sideColour, 0.5f);
+    else if (inputChannels >= 1)
+    {
+        const auto stereo = inputChannels >= 2;
+        if (asymmetric)
+        {
+            const auto alpha = stereo ? 0.22f : 0.44f;
+            add (LevelHistory::positive0, mainColour, alpha);
+            add (LevelHistory::negative0, mainColour, alpha);
+            if (stereo)
+            {
+                add (LevelHistory::positive1, mainColour, alpha);
+                add (LevelHistory::negative1, mainColour, alpha);
+            }
+        }
+        else
+        {
+            const auto alpha = stereo ? 0.4f : 0.4f * 1.75f;
+            add (LevelHistory::stereo0, mainColour, alpha);
+            if (stereo)
+                add (LevelHistory::stereo1, mainColour, alpha);
+        }
+    }
+
+    if (dimmed)
+        for (auto& layer : result.layers)
+            layer = { layer.series, bypassedColour, layer.alpha * 0.22f };
+    return result;
+}
+} // namespace tessival
