@@ -39,7 +39,8 @@ float curveYAt (float x01)
 {
     float dbIn = mix (uViewMinDb, uViewMaxDb, x01);
     float t = clamp ((dbIn - uModelMinDb) / (0.0 - uModelMinDb), 0.0, 1.0);
-    float dbOut = texture (uCurve, t).r;
+    // Entry i holds the level at t = i / 1023; texel centres sit at (i + 0.5) / 1024.
+    float dbOut = texture (uCurve, (t * 1023.0 + 0.5) / 1024.0).r;
     return mix (uAreaNdc.w, uAreaNdc.y, (dbOut - uViewMinDb) / viewSpan());
 }
 
@@ -151,12 +152,12 @@ void CurveShaderRenderer::create (juce::OpenGLContext& context)
                      find ("uLineColor") };
     }
     texture.create (CurveLut::size);
-    quad.create (StaticQuad::Shape::fullScreen);
+    mesh.create (GlVertexBuffer::Layout::position);
 }
 
 void CurveShaderRenderer::release()
 {
-    quad.release();
+    mesh.release();
     texture.release();
     program.reset();
     uniforms = {};
@@ -166,17 +167,34 @@ void CurveShaderRenderer::upload (PendingCurveLut& pending)
 {
     // Without a texture the table stays pending; the next context asks for it again anyway.
     if (texture.isValid() && pending.takeIfNew (table))
+    {
         texture.upload (table.levels);
+        ++tableVersion;
+    }
+}
+
+bool CurveShaderRenderer::prepareBounds (juce::Rectangle<int> areaPx)
+{
+    if (! isComplete() || areaPx.isEmpty())
+        return false;
+    bounds.update (table, tableVersion, window, areaPx);
+    return true;
 }
 
 void CurveShaderRenderer::drawCurveFill (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight)
 {
+    if (! prepareBounds (areaPx))
+        return;
+    bounds.fillRects (rects);
     draw (areaPx, viewportWidth, viewportHeight, { .diagonalArgb = 0x26ffffff });
 }
 
 void CurveShaderRenderer::drawCurveLine (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
                                          float thicknessPx, juce::uint32 argb)
 {
+    if (! prepareBounds (areaPx))
+        return;
+    bounds.lineRects (thicknessPx, rects);
     draw (areaPx, viewportWidth, viewportHeight,
           { .mode = Mode::line, .thicknessPx = std::max (thicknessPx, 0.5f), .lineArgb = argb });
 }
@@ -184,16 +202,21 @@ void CurveShaderRenderer::drawCurveLine (juce::Rectangle<int> areaPx, int viewpo
 void CurveShaderRenderer::drawLiveIndicator (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
                                              float levelDb, juce::uint32 argb, float glowStrength)
 {
-    if (! window.contains (levelDb))
+    if (! prepareBounds (areaPx))
         return;
+    bounds.liveRects (levelDb, rects);
     draw (areaPx, viewportWidth, viewportHeight,
           { .mode = Mode::live, .curveArgb = argb, .liveDb = levelDb, .glow = glowStrength });
 }
 
 void CurveShaderRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, const Draw& d)
 {
-    if (! isComplete() || areaPx.isEmpty())
+    if (rects.empty())
         return;
+    vertices.clear();
+    for (const auto& rect : rects)
+        appendRectTriangles (vertices, rect, viewportWidth, viewportHeight);
+    mesh.upload (vertices, GL_STREAM_DRAW);
 
     useStraightAlphaBlending();
     program->use();
@@ -217,7 +240,7 @@ void CurveShaderRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, 
     setUniform (uniforms.curveColorUp, toRgba (d.curveArgb));
     setUniform (uniforms.curveColorDown, toRgba (d.curveArgb));
     setUniform (uniforms.diagColor, toRgba (d.diagonalArgb));
-    quad.draw();
+    mesh.draw (GL_TRIANGLES);
     GlFloatTexture1D::unbind (0);
 }
 } // namespace tessival

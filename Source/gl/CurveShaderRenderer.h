@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "gl/CurveDrawBounds.h"
 #include "gl/CurveLut.h"
 #include "gl/CurveViewWindow.h"
 #include "gl/GlFloatTexture1D.h"
@@ -18,7 +19,7 @@ class CurveShaderRenderer
 public:
     void create (juce::OpenGLContext&);
     void release();
-    bool isComplete() const noexcept { return program != nullptr && texture.isValid() && quad.isValid(); }
+    bool isComplete() const noexcept { return program != nullptr && texture.isValid() && mesh.isValid(); }
 
     // Takes a table that arrived since the last frame into the texture.
     void upload (PendingCurveLut&);
@@ -50,11 +51,16 @@ private:
         float glow = 0.0f;
     };
     void draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, const Draw&);
+    bool prepareBounds (juce::Rectangle<int> areaPx);
 
     static constexpr float fadePower = 2.2f;
 
     ViewWindow window;
-    CurveLut table;
+    CurveLut table = CurveLut::identity();
+    int tableVersion = 0;
+    CurveDrawBounds bounds;
+    CurveDrawBounds::Rects rects;
+    std::vector<float> vertices;
 
     std::unique_ptr<juce::OpenGLShaderProgram> program;
     struct Uniforms
@@ -65,6 +71,6 @@ private:
               lineThicknessPx = -1, lineColor = -1;
     } uniforms;
     GlFloatTexture1D texture;
-    StaticQuad quad;
+    GlVertexBuffer mesh; // the draw's rectangles, so only pixels it can reach are shaded
 };
 } // namespace tessival

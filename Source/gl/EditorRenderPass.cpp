@@ -122,9 +122,13 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     glDisable (GL_DEPTH_TEST);
     glDisable (GL_CULL_FACE);
     glDisable (GL_SCISSOR_TEST);
-    const auto clear = toRgba (clearColour);
-    glClearColor (clear[0], clear[1], clear[2], 1.0f);
-    glClear (GL_COLOR_BUFFER_BIT);
+    // The opaque background covers every pixel; a software renderer would pay twice for both.
+    if (! background.isReady())
+    {
+        const auto clear = toRgba (clearColour);
+        glClearColor (clear[0], clear[1], clear[2], 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+    }
 
     background.draw (backgroundTop, state.bypassed ? bypassedBackgroundBottom : backgroundBottom);
 

@@ -23,6 +23,14 @@ std::array<float, 4> areaToNdc (juce::Rectangle<int> areaPx, int viewportWidth, 
     return { topLeft.x, topLeft.y, bottomRight.x, bottomRight.y };
 }
 
+void appendRectTriangles (std::vector<float>& vertices, juce::Rectangle<float> px, int viewportWidth,
+                          int viewportHeight)
+{
+    const auto w = (float) viewportWidth, h = (float) viewportHeight;
+    const auto a = pxToNdc (px.getTopLeft(), w, h), b = pxToNdc (px.getBottomRight(), w, h);
+    vertices.insert (vertices.end(), { a.x, a.y, b.x, a.y, a.x, b.y, b.x, a.y, b.x, b.y, a.x, b.y });
+}
+
 std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& context, const char* vertexSource,
                                                            const char* fragmentSource,
                                                            std::initializer_list<const char*> attributes)

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -18,6 +19,9 @@ inline bool isTransparent (juce::uint32 argb) noexcept { return (argb >> 24) == 
 juce::Point<float> pxToNdc (juce::Point<float> px, float viewportWidth, float viewportHeight) noexcept;
 // An area in physical pixels as its edges in NDC: (left, top, right, bottom), for a vec4 uniform.
 std::array<float, 4> areaToNdc (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight) noexcept;
+// Two triangles covering a rectangle in physical pixels, appended as NDC positions.
+void appendRectTriangles (std::vector<float>& vertices, juce::Rectangle<float> px, int viewportWidth,
+                          int viewportHeight);
 
 /*  Compiles and links one program on the current context. The attributes are bound to
     locations 0, 1, ... in the order given, so every vertex buffer of the plug-in can feed every

@@ -9,13 +9,16 @@ namespace tessival
 {
 namespace
 {
+// Every series of the view in one pass: channel k of the texture is layer k, composited over the
+// layers before it exactly as separate blended draws would, and written premultiplied.
 const char* const historyFragmentShader = R"(#version 150
 in vec2 vNdc;
 uniform sampler1D uHistory;
 uniform float uViewMinDb;
 uniform float uViewMaxDb;
 uniform float uN;
-uniform vec4 uColor;
+uniform vec4 uColor[4];
+uniform int uLayers;
 uniform vec4 uAreaNdc; // xL, yT, xR, yB
 uniform float uFadeTop;
 uniform float uFadeBottom;
@@ -25,15 +28,24 @@ void main()
     if (vNdc.x < uAreaNdc.x || vNdc.x > uAreaNdc.z || vNdc.y > uAreaNdc.y || vNdc.y < uAreaNdc.w)
         discard;
     float y01 = (uAreaNdc.y - vNdc.y) / max (1e-6, uAreaNdc.y - uAreaNdc.w);
-    float level = texture (uHistory, y01 * (uN - 1.0) / uN).r;
-    float u = clamp ((level - uViewMinDb) / max (1e-6, uViewMaxDb - uViewMinDb), 0.0, 1.0);
-    float d = vNdc.x - mix (uAreaNdc.x, uAreaNdc.z, u);
-    float w = fwidth (d);
-    float coverage = smoothstep (w, -w, d);
-    fragColor = vec4 (uColor.rgb, uColor.a * coverage * mix (uFadeTop, uFadeBottom, y01));
+    vec4 levels = texture (uHistory, y01 * (uN - 1.0) / uN);
+    float fade = mix (uFadeTop, uFadeBottom, y01);
+    float w = fwidth (vNdc.x);
+    vec3 colour = vec3 (0.0);
+    float alpha = 0.0;
+    for (int k = 0; k < uLayers; ++k)
+    {
+        float u = clamp ((levels[k] - uViewMinDb) / max (1e-6, uViewMaxDb - uViewMinDb), 0.0, 1.0);
+        float d = vNdc.x - mix (uAreaNdc.x, uAreaNdc.z, u);
+        float a = uColor[k].a * smoothstep (w, -w, d) * fade;
+        colour = colour * (1.0 - a) + uColor[k].rgb * a;
+        alpha = alpha * (1.0 - a) + a;
+    }
+    if (alpha <= 0.0)
+        discard;
+    fragColor = vec4 (colour, alpha);
 }
 )";
-
 } // namespace
 
 void HistoryGraphRenderer::create (juce::OpenGLContext& context)
@@ -44,15 +56,16 @@ void HistoryGraphRenderer::create (juce::OpenGLContext& context)
     {
         const auto find = [this] (const char* name) { return program->getUniformIDFromName (name); };
         uniforms = { find ("uHistory"), find ("uViewMinDb"), find ("uViewMaxDb"), find ("uN"),
-                     find ("uColor"),   find ("uAreaNdc"),   find ("uFadeTop"),   find ("uFadeBottom") };
+                     find ("uColor"),   find ("uLayers"),    find ("uAreaNdc"),   find ("uFadeTop"),
+                     find ("uFadeBottom") };
     }
-    texture.create (LevelHistory::length);
-    quad.create (StaticQuad::Shape::fullScreen);
+    texture.create (LevelHistory::length, maxLayers);
+    mesh.create (GlVertexBuffer::Layout::position);
 }
 
 void HistoryGraphRenderer::release()
 {
-    quad.release();
+    mesh.release();
     texture.release();
     program.reset();
     uniforms = {};
@@ -61,15 +74,40 @@ void HistoryGraphRenderer::release()
 void HistoryGraphRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
                                  ViewWindow window, int inputChannels, bool dimmed)
 {
-    if (! isComplete() || areaPx.isEmpty())
+    if (! isComplete() || areaPx.isEmpty() || history.count() == 0)
         return;
 
     const auto layers = historyLayersFor (curve, history.isAsymmetric(), inputChannels, dimmed);
-    if (layers.count == 0 || history.count() == 0)
+    if (layers.count == 0)
         return;
 
-    useStraightAlphaBlending();
+    loudest.fill (displayFloorDb);
+    interleaved.fill (displayFloorDb);
+    std::array<float, maxLayers * 4> colours {};
+    for (int k = 0; k < layers.count; ++k)
+    {
+        const auto& layer = layers.layers[(std::size_t) k];
+        history.copyNewestFirst (layer.series, series);
+        for (std::size_t i = 0; i < series.size(); ++i)
+        {
+            interleaved[i * maxLayers + (std::size_t) k] = series[i];
+            loudest[i] = std::max (loudest[i], series[i]);
+        }
+        auto colour = toRgba (layer.argb);
+        colour[3] *= layer.alpha;
+        std::copy (colour.begin(), colour.end(), colours.begin() + 4 * k);
+    }
+
+    historyFillRects (loudest, window, areaPx, rects);
+    vertices.clear();
+    for (const auto& rect : rects)
+        appendRectTriangles (vertices, rect, viewportWidth, viewportHeight);
+    mesh.upload (vertices, GL_STREAM_DRAW);
+    texture.upload (interleaved);
+
+    usePremultipliedBlending();
     program->use();
+    texture.bind (0);
     setSamplerUnit (uniforms.history, 0);
     setUniform (uniforms.areaNdc, areaToNdc (areaPx, viewportWidth, viewportHeight));
     setUniform (uniforms.viewMinDb, window.minDb);
@@ -77,17 +115,11 @@ void HistoryGraphRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth,
     setUniform (uniforms.n, (float) LevelHistory::length);
     setUniform (uniforms.fadeTop, 1.0f);
     setUniform (uniforms.fadeBottom, 0.2f);
-
-    for (const auto& layer : layers.items())
-    {
-        history.copyNewestFirst (layer.series, upload);
-        texture.upload (upload);
-        texture.bind (0);
-        auto colour = toRgba (layer.argb);
-        colour[3] *= layer.alpha;
-        setUniform (uniforms.colour, colour);
-        quad.draw();
-    }
+    if (uniforms.colours >= 0)
+        glUniform4fv (uniforms.colours, maxLayers, colours.data());
+    if (uniforms.layers >= 0)
+        glUniform1i (uniforms.layers, layers.count);
+    mesh.draw (GL_TRIANGLES);
     GlFloatTexture1D::unbind (0);
 }
 } // namespace tessival

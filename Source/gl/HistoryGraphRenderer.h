@@ -6,12 +6,14 @@
 #include "gl/CurveViewWindow.h"
 #include "gl/GlFloatTexture1D.h"
 #include "gl/GlVertexBuffer.h"
+#include "gl/DisplayLevels.h"
 #include "gl/LevelHistory.h"
 
 namespace tessival
 {
 /*  A curve view's level history drawn behind its curve: each series a fill from the left edge
-    to its level, newest row on top, fading towards the bottom. The history itself outlives the
+    to its level, newest row on top, fading towards the bottom; all series of the view in one
+    pass. The history itself outlives the
     GL objects, so a context re-creation keeps it. Render thread only. */
 class HistoryGraphRenderer
 {
@@ -20,7 +22,7 @@ public:
 
     void create (juce::OpenGLContext&);
     void release();
-    bool isComplete() const noexcept { return program != nullptr && texture.isValid() && quad.isValid(); }
+    bool isComplete() const noexcept { return program != nullptr && texture.isValid() && mesh.isValid(); }
 
     void push (const AnalysisFrame& frame, bool asymmetric) noexcept { history.push (frame, asymmetric); }
     void reset() noexcept { history.reset(); }
@@ -32,15 +34,19 @@ public:
 private:
     int curve;
     LevelHistory history;
-    std::array<float, LevelHistory::length> upload {};
+    static constexpr int maxLayers = 4;
+    std::array<float, LevelHistory::length> series {}, loudest {};
+    std::array<float, LevelHistory::length * maxLayers> interleaved {};
+    std::vector<juce::Rectangle<float>> rects;
+    std::vector<float> vertices;
 
     std::unique_ptr<juce::OpenGLShaderProgram> program;
     struct Uniforms
     {
-        GLint history = -1, viewMinDb = -1, viewMaxDb = -1, n = -1, colour = -1, areaNdc = -1, fadeTop = -1,
-              fadeBottom = -1;
+        GLint history = -1, viewMinDb = -1, viewMaxDb = -1, n = -1, colours = -1, layers = -1, areaNdc = -1,
+              fadeTop = -1, fadeBottom = -1;
     } uniforms;
     GlFloatTexture1D texture;
-    StaticQuad quad;
+    GlVertexBuffer mesh; // the fill's reach, so only pixels it can cover are shaded
 };
 } // namespace tessival

@@ -1,6 +1,7 @@
 #include "gl/LevelHistory.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gl/DisplayLevels.h"
 
@@ -64,6 +65,31 @@ void LevelHistory::copyNewestFirst (Series series, std::span<float, length> dest
     const auto split = ring.begin() + writeIndex;
     std::copy (split, ring.end(), destination.begin());
     std::copy (ring.begin(), split, destination.begin() + (length - writeIndex));
+}
+
+void historyFillRects (std::span<const float, LevelHistory::length> newestFirst, ViewWindow window,
+                       juce::Rectangle<int> areaPx, std::vector<juce::Rectangle<float>>& rects)
+{
+    constexpr int bandRows = 8;
+    constexpr float edgePx = 2.0f; // the anti-aliased edge, and the faint line a silent row leaves
+    constexpr int last = LevelHistory::length - 1;
+    rects.clear();
+    const auto height = areaPx.getHeight();
+    if (height <= 0 || areaPx.getWidth() <= 0)
+        return;
+
+    // Row r reads between samples floor and ceil of ((r + 0.5) / height) * (length - 1) - 0.5.
+    const auto sampleAt = [height] (int row) { return ((float) row + 0.5f) / (float) height * (float) last - 0.5f; };
+    for (int row = 0; row < height; row += bandRows)
+    {
+        const auto end = std::min (row + bandRows, height);
+        const auto first = std::clamp ((int) std::floor (sampleAt (row)), 0, last);
+        const auto final = std::clamp ((int) std::ceil (sampleAt (end - 1)), 0, last);
+        const auto loudest = *std::max_element (newestFirst.begin() + first, newestFirst.begin() + final + 1);
+        const auto reach = std::clamp (window.fractionOf (loudest), 0.0f, 1.0f) * (float) areaPx.getWidth() + edgePx;
+        rects.push_back (juce::Rectangle<float> ((float) areaPx.getX(), (float) (areaPx.getY() + row),
+                                                 std::min (reach, (float) areaPx.getWidth()), (float) (end - row)));
+    }
 }
 
 HistoryLayers historyLayersFor (int curveIndex, bool asymmetric, int inputChannels, bool dimmed) noexcept

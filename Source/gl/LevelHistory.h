@@ -3,6 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "gl/CurveViewWindow.h"
 
 #include "processor/AnalysisFrame.h"
 
@@ -62,6 +67,12 @@ struct HistoryLayers
 
     std::span<const HistoryLayer> items() const noexcept { return { layers.data(), (std::size_t) count }; }
 };
+
+/*  Where one series' fill can paint, in physical pixels: per band of rows, from the area's left
+    edge to just beyond the loudest sample those rows read. A software renderer then shades the
+    fill instead of the whole view. */
+void historyFillRects (std::span<const float, LevelHistory::length> newestFirst, ViewWindow,
+                       juce::Rectangle<int> areaPx, std::vector<juce::Rectangle<float>>& rects);
 
 // What a view draws for its curve, the mode and the main input's channel count; greyed while bypassed.
 HistoryLayers historyLayersFor (int curveIndex, bool asymmetric, int inputChannels, bool dimmed) noexcept;

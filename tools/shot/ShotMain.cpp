@@ -255,6 +255,13 @@ int run (const Options& options)
         test::pumpMessages();
     };
     drawUntil (options.frames, 300.0);
+    // The software renderer compiles each shader at its first draw: the figure is taken after that.
+    const auto& pass = tessivalEditor->renderPassForTests();
+    const auto warmUpFrames = pass.framesRendered();
+    const auto warmUpMs = pass.renderMilliseconds();
+    drawUntil (warmUpFrames + options.frames, 0.0);
+    const auto measuredFrames = pass.framesRendered() - warmUpFrames;
+    const auto msPerFrame = (pass.renderMilliseconds() - warmUpMs) / std::max (1, measuredFrames);
 
     if (options.dragBenchmark)
         benchmarkDrag (*tessivalEditor, drawUntil);
@@ -294,10 +301,7 @@ int run (const Options& options)
     if (const auto* overlay = overlayWindow (*tessivalEditor, options.open))
         area = area.getUnion (overlay->getScreenBounds());
     const auto image = grabScreenArea (area);
-    const auto& pass = tessivalEditor->renderPassForTests();
     const auto glErrors = pass.glErrors();
-    const auto msPerFrame = pass.renderMilliseconds() / std::max (1, pass.framesRendered());
-    const auto framesDrawn = pass.framesRendered();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
@@ -313,9 +317,9 @@ int run (const Options& options)
         std::fprintf (stderr, "tessival-shot: cannot write %s\n", options.output.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf ("%s: %d x %d, GL errors: %d, render pass %.2f ms per frame over %d frames\n",
+    std::printf ("%s: %d x %d, GL errors: %d, render pass %.2f ms per frame over %d frames after %d to warm up\n",
                  options.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(), glErrors, msPerFrame,
-                 framesDrawn);
+                 measuredFrames, warmUpFrames);
     return glErrors == 0 ? 0 : 1;
 }
 } // namespace

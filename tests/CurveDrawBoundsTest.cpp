@@ -1,0 +1,137 @@
+// The rectangles that stand in for a full-view quad in the curve and history draws: everything
+// the shaders would paint must lie inside them, and they must stay small beside the view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gl/CurveDrawBounds.h"
+#include "gl/LevelHistory.h"
+
+namespace tessival
+{
+namespace
+{
+const juce::Rectangle<int> area { 40, 30, 600, 600 };
+
+bool covered (const CurveDrawBounds::Rects& rects, float x, float y)
+{
+    for (const auto& rect : rects)
+        if (x >= rect.getX() && x <= rect.getRight() && y >= rect.getY() && y <= rect.getBottom())
+            return true;
+    return false;
+}
+
+float coveredArea (const CurveDrawBounds::Rects& rects)
+{
+    float sum = 0.0f;
+    for (const auto& rect : rects)
+        sum += rect.getWidth() * rect.getHeight();
+    return sum;
+}
+
+struct Shape
+{
+    const char* what;
+    CurveLut table;
+    ViewWindow window;
+};
+
+std::vector<Shape> shapes()
+{
+    const auto of = [] (std::vector<CurveNode> nodes, SegmentKinds kinds)
+    { return CurveLut::of (TransferCurve::shapeOnly (std::move (nodes), std::move (kinds))); };
+    return {
+        { "diagonal", CurveLut::identity(), {} },
+        { "compressor", of ({ { -90, -90 }, { -30, -30 }, { 0, -12 } }, { 0, 0 }), {} },
+        { "gate, zoomed", of ({ { -90, -90 }, { -40, -90 }, { -39.9f, -39.9f }, { 0, 0 } }, { 1, 1, 1 }),
+          makeViewWindow (-60.0f, -24.0f) },
+        { "lift above the window", of ({ { -90, -20 }, { 0, 0 } }, { 0 }), makeViewWindow (-84.0f, -36.0f) },
+    };
+}
+} // namespace
+
+TEST (CurveDrawBounds, EveryPixelTheCurveDrawsCanPaintIsCovered)
+{
+    for (const auto& shape : shapes())
+    {
+        CurveDrawBounds bounds;
+        bounds.update (shape.table, 1, shape.window, area);
+        CurveDrawBounds::Rects line, fill, live;
+        bounds.lineRects (2.6f, line);
+        bounds.fillRects (fill);
+
+        for (int column = 0; column < area.getWidth(); ++column)
+        {
+            const auto x = (float) area.getX() + (float) column + 0.5f;
+            const auto inputDb = shape.window.dbAt (((float) column + 0.5f) / (float) area.getWidth());
+            const auto curveY = bounds.curveYAt (inputDb);
+            const auto top = (float) area.getY(), bottom = (float) area.getBottom();
+            const auto diagonalY =
+                std::clamp (bottom - shape.window.fractionOf (inputDb) * (float) area.getHeight(), top, bottom);
+
+            // The line's core, where it lies in the view.
+            for (const auto offset : { -1.3f, 0.0f, 1.3f })
+            {
+                if (curveY + offset > top && curveY + offset < bottom)
+                {
+                    EXPECT_TRUE (covered (line, x, curveY + offset)) << shape.what << " line at column " << column;
+                }
+            }
+
+            // The band between the curve (held to the view) and the diagonal.
+            const auto bandLow = std::min (std::clamp (curveY, top, bottom), diagonalY);
+            const auto bandHigh = std::max (std::clamp (curveY, top, bottom), diagonalY);
+            for (auto y = bandLow; y <= bandHigh; y += 3.0f)
+                EXPECT_TRUE (covered (fill, x, y)) << shape.what << " fill at column " << column << ", " << y;
+        }
+        EXPECT_LT (coveredArea (line), 0.25f * (float) (area.getWidth() * area.getHeight())) << shape.what;
+    }
+}
+
+TEST (CurveDrawBounds, TheLiveGlowCoversItsStripAndNothingForLevelsOutsideTheWindow)
+{
+    const auto shape = shapes()[1];
+    CurveDrawBounds bounds;
+    bounds.update (shape.table, 1, shape.window, area);
+    CurveDrawBounds::Rects live;
+
+    bounds.liveRects (-20.0f, live);
+    const auto x = (float) area.getX() + shape.window.fractionOf (-20.0f) * (float) area.getWidth();
+    const auto curveY = bounds.curveYAt (-20.0f);
+    for (const auto dx : { -CurveDrawBounds::liveReachPx + 1.0f, 0.0f, CurveDrawBounds::liveReachPx - 1.0f })
+    {
+        const auto there = shape.window.dbAt ((x + dx - (float) area.getX()) / (float) area.getWidth());
+        EXPECT_TRUE (covered (live, x + dx, bounds.curveYAt (there))) << dx;
+    }
+    EXPECT_TRUE (covered (live, x, curveY + CurveDrawBounds::liveEdgePx));
+    EXPECT_FALSE (covered (live, x - CurveDrawBounds::liveReachPx - 9.0f, curveY));
+
+    bounds.liveRects (0.0f, live); // exactly at the window's edge: drawn
+    EXPECT_FALSE (live.empty());
+    bounds.liveRects (-90.0f, live);
+    EXPECT_TRUE (live.empty());
+}
+
+TEST (CurveDrawBounds, HistoryRowsReachJustBeyondTheirLoudestSample)
+{
+    std::array<float, LevelHistory::length> levels;
+    levels.fill (-120.0f);
+    for (int i = 0; i < 60; ++i)
+        levels[(std::size_t) i] = -42.0f; // the newest quarter, in the middle of the full window
+
+    std::vector<juce::Rectangle<float>> rects;
+    historyFillRects (levels, {}, area, rects);
+    ASSERT_FALSE (rects.empty());
+    EXPECT_FLOAT_EQ (rects.front().getY(), (float) area.getY());
+    EXPECT_FLOAT_EQ (rects.back().getBottom(), (float) area.getBottom());
+    EXPECT_NEAR (rects.front().getWidth(), 302.0f, 0.01f);
+    EXPECT_NEAR (rects.back().getWidth(), 2.0f, 0.01f); // a silent row keeps only its edge
+    for (const auto& rect : rects)
+    {
+        if (rect.getBottom() <= (float) area.getY() + 0.24f * (float) area.getHeight())
+        {
+            EXPECT_NEAR (rect.getWidth(), 302.0f, 0.01f) << rect.getY();
+        }
+    }
+}
+} // namespace tessival
