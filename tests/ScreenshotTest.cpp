@@ -94,7 +94,8 @@ TEST_P (Screenshots, WindowSizeBackgroundsAndPanelsMatchTheLayout)
     // runs the other way. Samples are taken where nothing is drawn over them.
     expectColourNear (image, 1, 1, juce::Colour (0xff360b28), 3, "editor top");
     const auto curveLeft = std::max (0, w - EditorLayout::meterWidth - (h - EditorLayout::contentTop));
-    expectColourNear (image, curveLeft + 4, EditorLayout::contentTop, juce::Colour (0xff000000), 3, "GL top");
+    // Just below the 0 dB grid line that runs along the top of the curve view.
+    expectColourNear (image, curveLeft + 4, EditorLayout::contentTop + 3, juce::Colour (0xff000000), 3, "GL top");
     expectColourNear (image, curveLeft + 4, h - 1, juce::Colour (0xff360b28), 3, "GL bottom");
     // The meter's own background runs the other way again, left of its bars.
     expectColourNear (image, w - EditorLayout::meterWidth + 2, EditorLayout::contentTop, juce::Colour (0xff360b28), 3,
