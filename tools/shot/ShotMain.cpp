@@ -254,7 +254,8 @@ int run (const Options& options)
         }
         test::pumpMessages();
     };
-    drawUntil (options.frames, 300.0);
+    // With audio, long enough for the level history (four seconds at 60 frames) to fill the view.
+    drawUntil (options.frames, options.demoAudio ? 4200.0 : 300.0);
     // The software renderer compiles each shader at its first draw: the figure is taken after that.
     const auto& pass = tessivalEditor->renderPassForTests();
     const auto warmUpFrames = pass.framesRendered();
