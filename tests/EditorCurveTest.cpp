@@ -64,10 +64,10 @@ TEST_F (EditorCurveTest, PressingNearTheCurveAndDraggingAddsANodeInOneStepThatUn
     const auto updatesAtPress = view().modelUpdates();
     const auto started = juce::Time::getMillisecondCounterHiRes();
     pointer.sweep (view(), press, target, 40);
-    letTimersRun (30.0);
+    // Heard before the release, and coalesced to at most one update per 11 ms tick.
+    EXPECT_TRUE (pumpUntil ([&] { return audioNodes().size() == 3 && audioNodes()[1].y < -45.0f; }));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
-    // Heard before the release, and coalesced to at most one update per 11 ms tick.
     const auto heard = audioNodes();
     ASSERT_EQ (heard.size(), 3u);
     EXPECT_NEAR (heard[1].x, -40.0f, 0.5f); // added on the curve, not at the pointer's height
@@ -158,7 +158,7 @@ TEST_F (EditorCurveTest, ClosingTheEditorMidDragKeepsTheDragAsOneStepAndLaterEdi
     pointer.moveTo (view(), node);
     pointer.press();
     pointer.sweep (view(), node, node.translated (0.0f, 80.0f), 10);
-    letTimersRun (30.0);
+    EXPECT_TRUE (pumpUntil ([&] { return audioNodes().back().y < -5.0f; })); // the drag has been heard
     closeEditor();
     pointer.release();
 

@@ -102,8 +102,22 @@ void RealPointer::typeKey (const char* keysymName, bool control, bool shift)
         key (code ("Shift_L"), false);
     if (control)
         key (code ("Control_L"), false);
-    for (int i = 0; i < 10; ++i)
-        settle();
+
+    // Key events bring no answer of their own, and a busy server delivers late. A Shift tap sent
+    // after them reaches the event loop only once they have been handled.
+    const auto shiftSeen = [this] (bool down)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            settle();
+            if (juce::ModifierKeys::currentModifiers.isShiftDown() == down)
+                return;
+        }
+    };
+    key (code ("Shift_R"), true);
+    shiftSeen (true);
+    key (code ("Shift_R"), false);
+    shiftSeen (false);
 }
 
 void RealPointer::button (int number, bool down)

@@ -59,7 +59,6 @@ void CurveEditor::reload()
     commitPending = false;
     stopTimer();
     publishCurve();
-    repaint();
 }
 
 void CurveEditor::setViewRange (float a, float b)
@@ -183,7 +182,6 @@ void CurveEditor::mouseUp (const juce::MouseEvent& e)
 
     updateReadout (e.position);
     updateToggle (e.position);
-    repaint();
 }
 
 void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
@@ -204,7 +202,6 @@ bool CurveEditor::keyPressed (const juce::KeyPress& key)
     node.selected = -1;
     node.dragging = false;
     commit (false); // the press still holds the step; its release makes the final commit
-    repaint();
     return true;
 }
 
@@ -214,14 +211,12 @@ void CurveEditor::pressSolo()
     const auto current = processor.soloMode.load();
     processor.soloMode.store (current == curveIndex ? 0 : curveIndex);
     publishSolo();
-    repaint();
 }
 
 void CurveEditor::toggleLatch (juce::Point<float> position)
 {
     latched = ! latched;
     publishReadout (latched ? curvegeometry::latchedReadoutAt (curve, mapping(), position) : ReadoutState {});
-    repaint();
 }
 
 bool CurveEditor::pressSegmentToggle (juce::Point<float> position)
@@ -243,7 +238,6 @@ bool CurveEditor::pressSegmentToggle (juce::Point<float> position)
     toggle.engage (curve, mapping(), now());
     overlayPublication.publishSegmentToggle (toggle.state());
     updateToggle (position);
-    repaint();
     return true;
 }
 
@@ -275,7 +269,6 @@ void CurveEditor::beginNodeGesture (juce::Point<float> position, int hitNode)
     if (isShowing())
         grabKeyboardFocus();
     updateReadout (position);
-    repaint();
 }
 
 void CurveEditor::dragNode (const juce::MouseEvent& e)
@@ -310,7 +303,6 @@ void CurveEditor::dragNode (const juce::MouseEvent& e)
     updateReadout (e.position);
     commitPending = true;
     keepTimerRunning();
-    repaint();
 }
 
 void CurveEditor::finishNodeGesture()
@@ -361,6 +353,11 @@ void CurveEditor::commit (bool final)
 
 void CurveEditor::publishCurve()
 {
+    // A drag publishes at every move and commits on the timer: the table is built once per shape.
+    if (curve.nodes() == publishedNodes && curve.flags() == publishedFlags)
+        return;
+    publishedNodes = curve.nodes();
+    publishedFlags = curve.flags();
     overlayPublication.publishNodes (curve.nodes());
     pendingTable.set (CurveLut::of (curve.curve()));
 }
@@ -391,7 +388,6 @@ void CurveEditor::updateToggle (juce::Point<float> position)
     if (toggle.update (position, mouseInside, blocked, curve, mapping(), now()))
     {
         overlayPublication.publishSegmentToggle (toggle.state());
-        repaint();
     }
     keepTimerRunning();
 }
@@ -411,6 +407,5 @@ void CurveEditor::setSoloHovered (bool hovered)
         return;
     soloHovered = hovered;
     publishSolo();
-    repaint();
 }
 } // namespace tessival

@@ -118,6 +118,8 @@ private:
     NodeGesture node;
     bool commitPending = false, committedDuringGesture = false;
     int modelUpdateCount = 0;
+    std::vector<CurveNode> publishedNodes; // what the render pass has last been handed
+    SegmentKinds publishedFlags;
     std::optional<curvegeometry::ViewGestureStart> viewGesture;
     bool viewGestureStarted = false;
 

@@ -2,6 +2,7 @@
 // window's content. Without a display it brings its own Xvfb with software OpenGL.
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -148,9 +149,18 @@ private:
     double playedMs = 0.0;
 };
 
+// CPU time of the calling thread: on a machine whose cores the software renderer keeps busy, wall
+// time would count the waits for a core too.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * (double) now.tv_sec + (double) now.tv_nsec / 1.0e6;
+}
+
 /*  Drags the last node of the shown curve up and down for two seconds, one pointer move per
-    16 ms tick, and prints the message thread's busy time per tick: the drag itself, its commits
-    to the model and whatever else the editor does in that time. */
+    16 ms tick, and prints the message thread's time per tick: the drag itself, its commits to the
+    model and whatever else the editor does in that time. */
 template <typename DrawUntil>
 void benchmarkDrag (TessivalAudioProcessorEditor& editor, DrawUntil&& drawUntil)
 {
@@ -162,21 +172,25 @@ void benchmarkDrag (TessivalAudioProcessorEditor& editor, DrawUntil&& drawUntil)
     mouse.press (start.x, start.y);
 
     constexpr int ticks = 125;
-    double busyMs = 0.0, worstMs = 0.0;
+    double cpuMs = 0.0, worstCpuMs = 0.0, wallMs = 0.0;
     for (int tick = 0; tick < ticks; ++tick)
     {
         const auto began = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuBegan = threadCpuMilliseconds();
         mouse.dragTo (start.x, start.y + 60.0f * std::sin ((float) tick * 0.2f) + 30.0f);
         test::pumpMessages();
-        const auto busy = juce::Time::getMillisecondCounterHiRes() - began;
-        busyMs += busy;
-        worstMs = std::max (worstMs, busy);
-        juce::Thread::sleep (std::max (0, 16 - (int) busy));
+        const auto cpu = threadCpuMilliseconds() - cpuBegan;
+        const auto wall = juce::Time::getMillisecondCounterHiRes() - began;
+        cpuMs += cpu;
+        worstCpuMs = std::max (worstCpuMs, cpu);
+        wallMs += wall;
+        juce::Thread::sleep (std::max (0, 16 - (int) wall));
     }
     mouse.release();
     drawUntil (0, 0.0);
-    std::printf ("message thread while dragging: %.3f ms per 16 ms tick on average, %.3f ms at worst, over %d ticks\n",
-                 busyMs / ticks, worstMs, ticks);
+    std::printf ("message thread while dragging: %.3f ms of CPU per 16 ms tick on average, %.3f ms at worst, "
+                 "%.3f ms of wall time on average, over %d ticks\n",
+                 cpuMs / ticks, worstCpuMs, wallMs / ticks, ticks);
 }
 
 // The window the overlay opened in, if it is (still) open.
