@@ -88,6 +88,27 @@ TEST (CurveDrawBounds, EveryPixelTheCurveDrawsCanPaintIsCovered)
     }
 }
 
+TEST (CurveDrawBounds, ASpikeBetweenPixelCentresIsCoveredToItsTip)
+{
+    // One entry far above its neighbours: the texture peaks there, whichever pixel it falls in.
+    auto spike = CurveLut::identity();
+    const auto entry = 700;
+    spike.levels[(std::size_t) entry] = -2.0f;
+    const auto inputDb = CurveLut::inputAt (entry);
+
+    for (const auto& window : { ViewWindow {}, makeViewWindow (-40.0f, -20.0f) })
+    {
+        CurveDrawBounds bounds;
+        bounds.update (spike, 1, window, area);
+        CurveDrawBounds::Rects line;
+        bounds.lineRects (2.6f, line);
+        const auto x = (float) area.getX() + window.fractionOf (inputDb) * (float) area.getWidth();
+        const auto tip = std::max ((float) area.getY() + 1.0f,
+                                   (float) area.getBottom() - window.fractionOf (-2.0f) * (float) area.getHeight());
+        EXPECT_TRUE (covered (line, x, tip)) << window.minDb;
+    }
+}
+
 TEST (CurveDrawBounds, TheLiveGlowCoversItsStripAndNothingForLevelsOutsideTheWindow)
 {
     const auto shape = shapes()[1];

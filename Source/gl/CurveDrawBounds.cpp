@@ -27,24 +27,36 @@ void CurveDrawBounds::update (const CurveLut& lut, int tableVersion, ViewWindow 
     window = newWindow;
     area = areaPx;
 
-    const auto columns = std::max (0, area.getWidth()) + 1;
-    curveY.resize ((std::size_t) columns);
-    diagonalY.resize ((std::size_t) columns);
+    const auto width = std::max (0, area.getWidth());
     const auto top = (float) area.getY(), bottom = (float) area.getBottom();
-    for (int i = 0; i < columns; ++i)
+    const auto yOf = [&] (float outputDb) { return bottom - window.fractionOf (outputDb) * (float) area.getHeight(); };
+    const auto entryAt = [] (float inputDb)
+    { return std::clamp ((inputDb - CurveLut::modelMinDb) / -CurveLut::modelMinDb, 0.0f, 1.0f) * (float) (CurveLut::size - 1); };
+
+    // The texture interpolates between neighbouring entries, so every value it can return over a
+    // column lies between the entries that bracket the column's inputs.
+    columnLow.resize ((std::size_t) width);
+    columnHigh.resize ((std::size_t) width);
+    for (int i = 0; i < width; ++i)
     {
-        const auto inputDb = window.dbAt ((float) i / (float) std::max (1, area.getWidth()));
-        curveY[(std::size_t) i] = curveYAt (inputDb);
-        diagonalY[(std::size_t) i] = std::clamp (bottom - window.fractionOf (inputDb) * (float) area.getHeight(), top, bottom);
+        const auto first = (int) std::floor (entryAt (window.dbAt ((float) i / (float) width)));
+        const auto last = std::min (CurveLut::size - 1, (int) std::ceil (entryAt (window.dbAt ((float) (i + 1) / (float) width))));
+        const auto [low, high] = std::minmax_element (lut.levels.begin() + first, lut.levels.begin() + last + 1);
+        columnLow[(std::size_t) i] = yOf (*high); // higher levels sit higher up, at smaller y
+        columnHigh[(std::size_t) i] = yOf (*low);
     }
+
+    diagonalY.resize ((std::size_t) width + 1);
+    for (int i = 0; i <= width; ++i)
+        diagonalY[(std::size_t) i] = std::clamp (yOf (window.dbAt ((float) i / (float) std::max (1, width))), top, bottom);
 }
 
 CurveDrawBounds::Range CurveDrawBounds::curveOver (int from, int to) const noexcept
 {
-    const auto first = curveY.begin() + std::clamp (from, 0, (int) curveY.size() - 1);
-    const auto last = curveY.begin() + std::clamp (to, 1, (int) curveY.size());
-    const auto [low, high] = std::minmax_element (first, last);
-    return { *low, *high };
+    const auto begin = std::clamp (from, 0, (int) columnLow.size() - 1);
+    const auto end = std::clamp (to, begin + 1, (int) columnLow.size());
+    return { *std::min_element (columnLow.begin() + begin, columnLow.begin() + end),
+             *std::max_element (columnHigh.begin() + begin, columnHigh.begin() + end) };
 }
 
 CurveDrawBounds::Range CurveDrawBounds::bandOver (int from, int to) const noexcept
@@ -53,16 +65,16 @@ CurveDrawBounds::Range CurveDrawBounds::bandOver (int from, int to) const noexce
     auto [low, high] = curveOver (from, to);
     low = std::clamp (low, top, bottom);
     high = std::clamp (high, top, bottom);
-    for (int i = std::clamp (from, 0, (int) diagonalY.size() - 1); i < std::clamp (to, 1, (int) diagonalY.size()); ++i)
-    {
-        low = std::min (low, diagonalY[(std::size_t) i]);
-        high = std::max (high, diagonalY[(std::size_t) i]);
-    }
-    return { low, high };
+    const auto begin = std::clamp (from, 0, (int) diagonalY.size() - 1);
+    const auto end = std::clamp (to + 1, begin + 1, (int) diagonalY.size());
+    const auto [diagonalLow, diagonalHigh] = std::minmax_element (diagonalY.begin() + begin, diagonalY.begin() + end);
+    return { std::min (low, *diagonalLow), std::max (high, *diagonalHigh) };
 }
 
 void CurveDrawBounds::addColumns (Rects& rects, int from, int to, float pad, bool curveOnly) const
 {
+    if (columnLow.empty())
+        return;
     const auto reach = curveOnly ? 3 : 1; // the line samples segments up to three pixels away
     for (int x = from; x < to; x += columnWidth)
     {

@@ -48,6 +48,7 @@ private:
     int version = -1;
     ViewWindow window;
     juce::Rectangle<int> area;
-    std::vector<float> curveY, diagonalY; // at each pixel column's left edge, and the right edge
+    std::vector<float> columnLow, columnHigh; // the curve's extent in y over each pixel column
+    std::vector<float> diagonalY;             // at each pixel column's left edge, and the right edge
 };
 } // namespace tessival

@@ -77,6 +77,9 @@ float distanceToCurvePx (float x01)
 
 void main()
 {
+    // Derivatives first: they are undefined once neighbouring fragments may have been discarded.
+    float aaX = max (1e-6, fwidth (vNdc.x));
+    float aaY = fwidth (vNdc.y);
     if (vNdc.x < uAreaNdc.x || vNdc.x > uAreaNdc.z || vNdc.y > uAreaNdc.y || vNdc.y < uAreaNdc.w)
         discard;
 
@@ -104,12 +107,12 @@ void main()
         if (uLiveDbIn < uViewMinDb || uLiveDbIn > uViewMaxDb)
             discard;
         // Within a few pixels of the curve the glow still shows where the curve meets the diagonal.
-        float edgeWidth = 8.0 * fwidth (y);
+        float edgeWidth = 8.0 * aaY;
         if ((y < bandLow || y > bandHigh) && abs (y - yCurve) > edgeWidth)
             discard;
         float xLive = mix (uAreaNdc.x, uAreaNdc.z, (uLiveDbIn - uViewMinDb) / viewSpan());
         float dX = abs (vNdc.x - xLive);
-        float aa = max (1e-6, fwidth (vNdc.x));
+        float aa = aaX;
         float g = max (0.0, uLiveGlowStrength);
         float core = smoothstep (2.5 * aa, 0.0, dX);
         float glow = smoothstep (100.0 * aa, 0.0, dX) * 0.55 * g;
@@ -128,7 +131,7 @@ void main()
     float dist = clamp (abs (y - yDiag) / max (1e-6, abs (yCurve - yDiag)), 0.0, 1.0);
     float f = uNoFade > 0.5 ? 1.0 : pow (dist, uFadePower);
     float nearest = min (abs (y - curveClamped), abs (y - yDiag));
-    float edgeMask = smoothstep (2.0 * fwidth (y), 0.0, nearest);
+    float edgeMask = smoothstep (2.0 * aaY, 0.0, nearest);
     vec4 curveColor = yCurve > yDiag ? uCurveColorUp : uCurveColorDown;
     vec4 color = mix (uDiagColor, curveColor, f);
     fragColor = vec4 (color.rgb, color.a * (0.85 + 0.15 * edgeMask));
@@ -186,7 +189,8 @@ void CurveShaderRenderer::drawCurveFill (juce::Rectangle<int> areaPx, int viewpo
     if (! prepareBounds (areaPx))
         return;
     bounds.fillRects (rects);
-    draw (areaPx, viewportWidth, viewportHeight, { .diagonalArgb = 0x26ffffff });
+    // A white haze along the diagonal, fading towards the curve.
+    draw (areaPx, viewportWidth, viewportHeight, { .diagonal = { 1.0f, 1.0f, 1.0f, 0.15f } });
 }
 
 void CurveShaderRenderer::drawCurveLine (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
@@ -196,7 +200,7 @@ void CurveShaderRenderer::drawCurveLine (juce::Rectangle<int> areaPx, int viewpo
         return;
     bounds.lineRects (thicknessPx, rects);
     draw (areaPx, viewportWidth, viewportHeight,
-          { .mode = Mode::line, .thicknessPx = std::max (thicknessPx, 0.5f), .lineArgb = argb });
+          { .mode = Mode::line, .thicknessPx = std::max (thicknessPx, 0.5f), .line = toRgba (argb) });
 }
 
 void CurveShaderRenderer::drawLiveIndicator (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
@@ -206,7 +210,7 @@ void CurveShaderRenderer::drawLiveIndicator (juce::Rectangle<int> areaPx, int vi
         return;
     bounds.liveRects (levelDb, rects);
     draw (areaPx, viewportWidth, viewportHeight,
-          { .mode = Mode::live, .curveArgb = argb, .liveDb = levelDb, .glow = glowStrength });
+          { .mode = Mode::live, .curve = toRgba (argb), .liveDb = levelDb, .glow = glowStrength });
 }
 
 void CurveShaderRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, const Draw& d)
@@ -233,13 +237,13 @@ void CurveShaderRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, 
     setUniform (uniforms.noFade, 0.0f);
     setUniform (uniforms.drawMode, d.mode == Mode::line ? 1.0f : 0.0f);
     setUniform (uniforms.lineThicknessPx, d.thicknessPx);
-    setUniform (uniforms.lineColor, toRgba (d.lineArgb));
+    setUniform (uniforms.lineColor, d.line);
     setUniform (uniforms.liveEnabled, d.mode == Mode::live ? 1.0f : 0.0f);
     setUniform (uniforms.liveDbIn, d.liveDb);
     setUniform (uniforms.liveGlowStrength, d.glow);
-    setUniform (uniforms.curveColorUp, toRgba (d.curveArgb));
-    setUniform (uniforms.curveColorDown, toRgba (d.curveArgb));
-    setUniform (uniforms.diagColor, toRgba (d.diagonalArgb));
+    setUniform (uniforms.curveColorUp, d.curve);
+    setUniform (uniforms.curveColorDown, d.curve);
+    setUniform (uniforms.diagColor, d.diagonal);
     mesh.draw (GL_TRIANGLES);
     GlFloatTexture1D::unbind (0);
 }

@@ -6,6 +6,7 @@
 #include "gl/CurveLut.h"
 #include "gl/CurveViewWindow.h"
 #include "gl/GlFloatTexture1D.h"
+#include "gl/GlHelpers.h"
 #include "gl/GlVertexBuffer.h"
 
 namespace tessival
@@ -44,9 +45,9 @@ private:
     {
         Mode mode = Mode::fill;
         float thicknessPx = 1.0f;
-        juce::uint32 lineArgb = 0xffffffff;
-        juce::uint32 curveArgb = 0x00ffffff;
-        juce::uint32 diagonalArgb = 0x00000000;
+        Rgba line { 1.0f, 1.0f, 1.0f, 1.0f };
+        Rgba curve { 1.0f, 1.0f, 1.0f, 0.0f };
+        Rgba diagonal { 0.0f, 0.0f, 0.0f, 0.0f };
         float liveDb = 0.0f;
         float glow = 0.0f;
     };

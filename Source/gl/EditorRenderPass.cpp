@@ -142,9 +142,8 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
 
     if (state.visibleCurve >= 0 && ! state.curveView.isEmpty())
     {
-        const auto view =
-            toPhysical (state.curveView, region, scale).getIntersection ({ 0, 0, viewportWidth, viewportHeight });
-        if (! view.isEmpty())
+        const auto view = toPhysical (state.curveView, region, scale);
+        if (! view.getIntersection ({ 0, 0, viewportWidth, viewportHeight }).isEmpty())
             drawCurveView (context, state, feed, curveSelector, view, scale, viewportWidth, viewportHeight);
     }
 
@@ -168,9 +167,11 @@ void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const Editor
         view.curve.upload (*source.table);
     view.curve.setWindow (view.overlayCopy.window);
 
+    // The view keeps its own mapping where it reaches beyond the viewport; only what is inside is drawn.
+    const auto visible = area.getIntersection ({ 0, 0, viewportWidth, viewportHeight });
     glEnable (GL_SCISSOR_TEST);
     // GL's scissor origin is the bottom-left corner.
-    glScissor (area.getX(), viewportHeight - area.getBottom(), area.getWidth(), area.getHeight());
+    glScissor (visible.getX(), viewportHeight - visible.getBottom(), visible.getWidth(), visible.getHeight());
 
     view.history.draw (area, viewportWidth, viewportHeight, view.overlayCopy.window, state.inputChannels,
                        state.bypassed);

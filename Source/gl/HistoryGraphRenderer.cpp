@@ -23,21 +23,29 @@ uniform vec4 uAreaNdc; // xL, yT, xR, yB
 uniform float uFadeTop;
 uniform float uFadeBottom;
 out vec4 fragColor;
+// The edge's width follows the fill's edge from row to row, so a transient's step is soft.
+float edgeDistance (float level)
+{
+    float u = clamp ((level - uViewMinDb) / max (1e-6, uViewMaxDb - uViewMinDb), 0.0, 1.0);
+    return vNdc.x - mix (uAreaNdc.x, uAreaNdc.z, u);
+}
+
 void main()
 {
-    if (vNdc.x < uAreaNdc.x || vNdc.x > uAreaNdc.z || vNdc.y > uAreaNdc.y || vNdc.y < uAreaNdc.w)
-        discard;
+    // Derivatives first: they are undefined once neighbouring fragments may have been discarded.
     float y01 = (uAreaNdc.y - vNdc.y) / max (1e-6, uAreaNdc.y - uAreaNdc.w);
     vec4 levels = texture (uHistory, y01 * (uN - 1.0) / uN);
+    vec4 d = vec4 (edgeDistance (levels.x), edgeDistance (levels.y), edgeDistance (levels.z), edgeDistance (levels.w));
+    vec4 w = fwidth (d);
+    if (vNdc.x < uAreaNdc.x || vNdc.x > uAreaNdc.z || vNdc.y > uAreaNdc.y || vNdc.y < uAreaNdc.w)
+        discard;
+
     float fade = mix (uFadeTop, uFadeBottom, y01);
-    float w = fwidth (vNdc.x);
     vec3 colour = vec3 (0.0);
     float alpha = 0.0;
     for (int k = 0; k < uLayers; ++k)
     {
-        float u = clamp ((levels[k] - uViewMinDb) / max (1e-6, uViewMaxDb - uViewMinDb), 0.0, 1.0);
-        float d = vNdc.x - mix (uAreaNdc.x, uAreaNdc.z, u);
-        float a = uColor[k].a * smoothstep (w, -w, d) * fade;
+        float a = uColor[k].a * smoothstep (w[k], -w[k], d[k]) * fade;
         colour = colour * (1.0 - a) + uColor[k].rgb * a;
         alpha = alpha * (1.0 - a) + a;
     }
@@ -74,7 +82,7 @@ void HistoryGraphRenderer::release()
 void HistoryGraphRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
                                  ViewWindow window, int inputChannels, bool dimmed)
 {
-    if (! isComplete() || areaPx.isEmpty() || history.count() == 0)
+    if (! isComplete() || areaPx.isEmpty())
         return;
 
     const auto layers = historyLayersFor (curve, history.isAsymmetric(), inputChannels, dimmed);

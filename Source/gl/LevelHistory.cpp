@@ -80,13 +80,15 @@ void historyFillRects (std::span<const float, LevelHistory::length> newestFirst,
 
     // Row r reads between samples floor and ceil of ((r + 0.5) / height) * (length - 1) - 0.5.
     const auto sampleAt = [height] (int row) { return ((float) row + 0.5f) / (float) height * (float) last - 0.5f; };
+    const auto edgeAt = [&] (float level) { return std::clamp (window.fractionOf (level), 0.0f, 1.0f) * (float) areaPx.getWidth(); };
     for (int row = 0; row < height; row += bandRows)
     {
         const auto end = std::min (row + bandRows, height);
-        const auto first = std::clamp ((int) std::floor (sampleAt (row)), 0, last);
-        const auto final = std::clamp ((int) std::ceil (sampleAt (end - 1)), 0, last);
-        const auto loudest = *std::max_element (newestFirst.begin() + first, newestFirst.begin() + final + 1);
-        const auto reach = std::clamp (window.fractionOf (loudest), 0.0f, 1.0f) * (float) areaPx.getWidth() + edgePx;
+        // The edge softens by as much as it moves between neighbouring rows, one row beyond the band too.
+        const auto first = std::clamp ((int) std::floor (sampleAt (row - 1)), 0, last);
+        const auto final = std::clamp ((int) std::ceil (sampleAt (end)), 0, last);
+        const auto [quietest, loudest] = std::minmax_element (newestFirst.begin() + first, newestFirst.begin() + final + 1);
+        const auto reach = 2.0f * edgeAt (*loudest) - edgeAt (*quietest) + edgePx;
         rects.push_back (juce::Rectangle<float> ((float) areaPx.getX(), (float) (areaPx.getY() + row),
                                                  std::min (reach, (float) areaPx.getWidth()), (float) (end - row)));
     }
