@@ -146,6 +146,8 @@ TEST_F (EditorMenusTest, ResetWindowSizeGivesSizeMWithParametersAsTheNewDefault)
     ASSERT_EQ (e.getWidth(), 598);
 
     chooseResetItem (resetMenu::windowSize);
+    // The menu hands its choice over asynchronously; a busy machine may take a few rounds.
+    EXPECT_TRUE (test::pumpUntil ([&e] { return e.getWidth() == 1025; }));
     EXPECT_EQ (e.getWidth(), 1025);
     EXPECT_EQ (e.getHeight(), 705);
     EXPECT_TRUE (e.isShowingParams());
