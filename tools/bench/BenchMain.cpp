@@ -261,6 +261,7 @@ struct Options
     double seconds = 2.0;
     bool json = false;
     bool help = false;
+    std::vector<std::string> only; // row names to run; empty runs every row
 };
 
 constexpr int maxRounds = 1000;
@@ -268,11 +269,12 @@ constexpr double maxSeconds = 120.0; // keeps the signal and work buffers within
 
 void printUsage()
 {
-    std::printf ("usage: tessival-bench [--rounds N] [--seconds S] [--json] [--help]\n"
+    std::printf ("usage: tessival-bench [--rounds N] [--seconds S] [--only NAME]... [--json] [--help]\n"
                  "Measures TessivalAudioProcessor::processBlock at 48 kHz for a baseline (stereo, symmetric,\n"
                  "mid/side off, 8-node curve, 1x, block 512) and rows that vary one dimension each.\n"
                  "  --rounds N   timed passes per configuration, interleaved across configurations (default 5, 1..%d)\n"
                  "  --seconds S  length of the test signal in seconds (default 2, up to %g)\n"
+                 "  --only NAME  run only the row NAME (repeatable), for profiling one configuration\n"
                  "  --json       print a JSON array instead of a table\n"
                  "  --help       print this text\n"
                  "Reported: medians over rounds of ns and TSC reference cycles per input sample frame, and the\n"
@@ -308,6 +310,13 @@ std::string parseOptions (int argc, char** argv, Options& options)
             if (ec != std::errc() || end != value.data() + value.size() || rounds < 1 || rounds > maxRounds)
                 return "--rounds needs a whole number from 1 to " + std::to_string (maxRounds) + ", got '" + std::string (value) + "'";
             options.rounds = rounds;
+        }
+        else if (arg == "--only")
+        {
+            std::string_view value;
+            if (! nextValue (value))
+                return "--only needs a row name";
+            options.only.emplace_back (value);
         }
         else if (arg == "--seconds")
         {
@@ -412,6 +421,8 @@ int main (int argc, char** argv)
     bool anySkipped = false;
     for (const auto& config : configs)
     {
+        if (! options.only.empty() && std::find (options.only.begin(), options.only.end(), config.name) == options.only.end())
+            continue;
         auto runner = std::make_unique<Runner> (config);
         if (const auto why = runner->setUp(); ! why.empty())
         {
