@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "VectorClones.h"
+#include "FastMath.h"
+#include "Vectors.h"
 
 namespace tessival
 {
@@ -71,17 +72,17 @@ float TransferCurve::gainDecibels (float levelDb) const noexcept
 float TransferCurve::gainFactorFor (float outputDb, float levelDb) noexcept
 {
     const auto gainDb = std::min (outputDb - levelDb, maximumGainDb);
-    return gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
+    return (float) fastmath::dbToGain (gainDb);
 }
 
 namespace
 {
 constexpr float notInTable = -1.0f; // gains are never negative
 
-using Floats = float __attribute__ ((vector_size (32)));
-using Ints = std::int32_t __attribute__ ((vector_size (32)));
-using Unsigned = std::uint32_t __attribute__ ((vector_size (32)));
-using Doubles = double __attribute__ ((vector_size (32)));
+using simd::Doubles;
+using simd::Floats;
+using simd::Ints;
+using simd::UInts;
 
 // The table part of gainFactor, eight levels at a time in vector registers (with AVX2 where
 // there is one). A cell, its start and rise, is one 64-bit load. Levels the table cannot answer
@@ -101,30 +102,27 @@ bool lookUpTable (const float* cellData, float start, float end, float stepsPerD
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8)
     {
-        Floats level;
-        std::memcpy (&level, levelsDb + i, sizeof (level));
+        const auto level = simd::load<Floats> (levelsDb + i);
         const auto position = (level - start) * stepsPerDb;
         const auto inside = (position >= 0.0f) & (position < end);
         const auto clamped = inside ? position : Floats {};
         const auto index = __builtin_convertvector (clamped, Ints);
-        const auto at = (Unsigned) index;
+        const auto at = (UInts) index;
         // Cells gathered in the order that lets starts and rises part without crossing the
         // vector's halves.
         const Doubles low { cellAt (at[0]), cellAt (at[1]), cellAt (at[4]), cellAt (at[5]) };
         const Doubles high { cellAt (at[2]), cellAt (at[3]), cellAt (at[6]), cellAt (at[7]) };
         const auto lowCells = (Floats) low, highCells = (Floats) high;
-        const auto starts = __builtin_shufflevector (lowCells, highCells, 0, 2, 8, 10, 4, 6, 12, 14);
-        const auto rises = __builtin_shufflevector (lowCells, highCells, 1, 3, 9, 11, 5, 7, 13, 15);
+        const auto starts = simd::firstOfPairs (lowCells, highCells);
+        const auto rises = simd::secondOfPairs (lowCells, highCells);
         const auto answered = inside & (starts >= 0.0f);
         const auto gain = starts + rises * (clamped - __builtin_convertvector (index, Floats));
         const auto result = answered ? gain : Floats {} + notInTable;
-        std::memcpy (factors + i, &result, sizeof (result));
+        simd::store (factors + i, result);
         missed |= ~answered;
     }
 
-    auto anyMissed = false;
-    for (int k = 0; k < 8; ++k)
-        anyMissed = anyMissed || missed[k] != 0;
+    auto anyMissed = simd::anyLane (missed);
 
     for (; i < count; ++i)
     {

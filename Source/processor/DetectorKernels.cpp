@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "processor/EnvelopeFollower.h"
-#include "VectorClones.h"
-
-TESSIVAL_VECTORS_STAY_INLINE
+#include "FastMath.h"
+#include "Vectors.h"
 
 namespace tessival::detector
 {
@@ -32,7 +29,7 @@ void addWeighted (const double* v, double weight, double* sum, int n) noexcept
 
 namespace
 {
-using Doubles = double __attribute__ ((vector_size (32)));
+using simd::Doubles;
 
 struct Decay
 {
@@ -51,8 +48,8 @@ TESSIVAL_INLINE Decay decayFor (double coeff) noexcept
 TESSIVAL_INLINE Doubles groupSums (Doubles v, const Decay& d) noexcept
 {
     auto sums = d.share * v * v;
-    sums += d.coeff * __builtin_shufflevector (sums, Doubles {}, 4, 0, 1, 2);
-    sums += d.squared * __builtin_shufflevector (sums, Doubles {}, 4, 5, 0, 1);
+    sums += d.coeff * simd::shiftUpOne (sums);
+    sums += d.squared * simd::shiftUpTwo (sums);
     return sums;
 }
 
@@ -72,9 +69,7 @@ TESSIVAL_INLINE void partialGroup (MeanSquareRun& r, const Decay& d, int at, int
     std::array<double, 4> samples {};
     std::copy_n (r.state.groupSamples.begin(), from, samples.begin());
     std::copy_n (r.v + at, count, samples.begin() + from);
-    Doubles v;
-    std::memcpy (&v, samples.data(), sizeof (v));
-    const auto sums = groupSums (v, d);
+    const auto sums = groupSums (simd::load<Doubles> (samples.data()), d);
     const auto values = r.atGroupStart * d.powers + sums;
     for (int k = 0; k < count; ++k)
         r.out[at + k] = values[from + k];
@@ -101,11 +96,8 @@ TESSIVAL_INLINE void runMeanSquares (std::array<MeanSquareRun, numSignals> runs,
     for (; i + 4 <= n; i += 4)
         for (auto& r : runs)
         {
-            Doubles v;
-            std::memcpy (&v, r.v + i, sizeof (v));
-            const auto sums = groupSums (v, d);
-            const auto values = r.atGroupStart * d.powers + sums;
-            std::memcpy (r.out + i, &values, sizeof (values));
+            const auto sums = groupSums (simd::load<Doubles> (r.v + i), d);
+            simd::store (r.out + i, r.atGroupStart * d.powers + sums);
             r.atGroupStart = d.fourth * r.atGroupStart + sums[3];
         }
     if (i < n)
@@ -159,44 +151,17 @@ void raiseTo (const double* level, double* loudest, int n) noexcept
 
 namespace
 {
-using Bits = std::int64_t __attribute__ ((vector_size (32)));
-using Unsigned = std::uint64_t __attribute__ ((vector_size (32)));
-
-// log2 of four positive doubles: exponent plus the atanh series of the mantissa, taken into
-// [sqrt (1/2), sqrt (2)) so that four terms leave under 3e-8. Every lane stays in its own
-// place, so nothing is shuffled across the vector.
-TESSIVAL_INLINE Doubles log2Of (Doubles x) noexcept
-{
-    constexpr std::int64_t mantissaBits = 0x000fffffffffffff, one = 0x3ff0000000000000, half = 0x3fe0000000000000;
-    constexpr std::int64_t sqrt2Mantissa = 0x6a09e667f3bcd;
-    // Exponent bits put into the mantissa of 2^52 read as 2^52 plus the biased exponent.
-    constexpr std::int64_t twoTo52 = 0x4330000000000000;
-    constexpr double unbias = 4503599627370496.0 + 1023.0;
-
-    const auto bits = (Bits) x;
-    const auto mantissa = bits & mantissaBits;
-    const auto high = mantissa > sqrt2Mantissa; // -1 where the mantissa lies above sqrt (2): halve it
-    const auto m = (Doubles) (mantissa | (high ? Bits {} + half : Bits {} + one));
-    const auto biased = (Doubles) ((Bits) ((Unsigned) bits >> 52) | twoTo52) - unbias;
-    const auto exponent = biased + (Doubles) (high & (Bits) (Doubles {} + 1.0));
-    const auto t = (m - 1.0) / (m + 1.0);
-    const auto t2 = t * t;
-    const auto series = t * (2.0 + t2 * (2.0 / 3.0 + t2 * (2.0 / 5.0 + t2 * (2.0 / 7.0))));
-    return exponent + series * 1.4426950408889634;
-}
-
 // Floors four levels in place and writes them in dB; the floor itself reads as exactly -84.
 TESSIVAL_INLINE void floorAndConvert (double* level, double* levelDb) noexcept
 {
-    const auto floorLevel = Doubles {} + detectorFloorLinear, floorDb = Doubles {} + detectorFloorDb;
-    Doubles x;
-    std::memcpy (&x, level, sizeof (x));
+    const auto floorLevel = simd::splat<Doubles> (detectorFloorLinear), floorDb = simd::splat<Doubles> (detectorFloorDb);
+    auto x = simd::load<Doubles> (level);
     const auto above = x > floorLevel;
     x = above ? x : floorLevel;
-    std::memcpy (level, &x, sizeof (x));
-    const auto db = 6.020599913279624 * log2Of (x);
-    const auto result = (above & (db > floorDb)) ? db : floorDb;
-    std::memcpy (levelDb, &result, sizeof (result));
+    simd::store (level, x);
+    // The same conversion as levelToDb, lane by lane.
+    const auto db = fastmath::gainToDb (x);
+    simd::store (levelDb, (above & (db > floorDb)) ? db : floorDb);
 }
 } // namespace
 
@@ -208,7 +173,6 @@ void finishLevels (double* level, const double* loudest, double link, double* le
         for (int i = 0; i < n; ++i)
             level[i] = (1.0 - link) * level[i] + link * linkedShare * loudest[i];
 
-    // The dB value from a short series rather than the library's log10, within 3e-7 dB of it.
     auto i = 0;
     for (; i + 4 <= n; i += 4)
         floorAndConvert (level + i, levelDb + i);

@@ -325,22 +325,13 @@ void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const Sta
     }
 }
 
-namespace
-{
-template <typename GainFor>
-void applyMixed (float* x, int length, const StageSettings& s, GainFor gainFor) noexcept
-{
-    for (int i = 0; i < length; ++i)
-        x[i] = samples::mixed (x[i], gainFor (i, x[i]), s.stereoCompensation, s.wet, s.stereoOutputGain);
-}
-} // namespace
-
 void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const StereoChunk& chunk,
                                        const StageSettings& s) const noexcept
 {
     const auto& g = chunk.gain;
     constexpr std::size_t neg = negativeTrack;
-    std::array<float, chunkLength> averageGain;
+    // Channels outside the pairs take the mean of both sides' gains (per half-wave when asymmetric).
+    std::array<std::array<float, chunkLength>, 2> averageGain;
     auto averageReady = false;
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -350,31 +341,30 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
         if (source == GainSource::none)
             continue;
 
+        const float* positive = nullptr;
+        const float* negative = nullptr;
         if (source == GainSource::average)
         {
-            if (s.asymmetric)
-                applyMixed (x, chunk.length, s, [&g] (int i, float v) {
-                    const auto n = (std::size_t) i;
-                    return v >= 0.0f ? (g[0][n] + g[1][n]) * 0.5f : (g[neg][n] + g[neg + 1][n]) * 0.5f;
-                });
-            else
+            if (! std::exchange (averageReady, true))
             {
-                if (! std::exchange (averageReady, true))
-                    samples::average (g[0].data(), g[1].data(), averageGain.data(), chunk.length);
-                samples::mixInGains (x, averageGain.data(), chunk.length, s.stereoCompensation, s.wet, s.stereoOutputGain);
+                samples::average (g[0].data(), g[1].data(), averageGain[0].data(), chunk.length);
+                if (s.asymmetric)
+                    samples::average (g[neg].data(), g[neg + 1].data(), averageGain[1].data(), chunk.length);
             }
-            continue;
+            positive = averageGain[0].data();
+            negative = averageGain[1].data();
+        }
+        else
+        {
+            const auto side = source == GainSource::side0 ? 0u : 1u;
+            positive = g[side].data();
+            negative = g[neg + side].data();
         }
 
-        const auto side = source == GainSource::side0 ? 0u : 1u;
-        const auto& positive = g[side];
-        const auto& negative = g[neg + side];
         if (s.asymmetric)
-            applyMixed (x, chunk.length, s, [&] (int i, float v) {
-                return v >= 0.0f ? positive[(std::size_t) i] : negative[(std::size_t) i];
-            });
+            samples::mixInHalfWaveGains (x, positive, negative, chunk.length, s.stereoMix);
         else
-            samples::mixInGains (x, positive.data(), chunk.length, s.stereoCompensation, s.wet, s.stereoOutputGain);
+            samples::mixInGains (x, positive, chunk.length, s.stereoMix);
     }
 }
 
@@ -508,34 +498,17 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
     levels.side.settle();
 
     float* const* out = main.getArrayOfWritePointers();
-    const auto dry = 1.0f - s.wet;
-
     for (auto [l, r] : pairs)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto m = (out[l][i] + out[r][i]) * 0.5f;
-            const auto sd = (out[l][i] - out[r][i]) * 0.5f;
-            const auto mWet = dry * m + s.wet * m * midGains[(std::size_t) i] * s.gainCompensation;
-            const auto sWet = dry * sd + s.wet * sd * sideGains[(std::size_t) i] * s.gainCompensation;
+        samples::mixMidSide (out[l], out[r], midGains.data(), sideGains.data(), numSamples, s.midSideMix, s.soloMode);
 
-            switch (s.soloMode)
-            {
-                case 2: out[l][i] = sWet * s.outputGain; out[r][i] = -sWet * s.outputGain; break;
-                case 1: out[l][i] = out[r][i] = mWet * s.outputGain; break;
-                default: out[l][i] = (mWet + sWet) * s.outputGain; out[r][i] = (mWet - sWet) * s.outputGain; break;
-            }
-        }
-
+    // Channels outside the pairs follow the mid gain, and are silent while the side is soloed.
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        if (gainSources[(std::size_t) ch] != GainSource::average)
-            continue;
-
-        for (int i = 0; i < numSamples; ++i)
+        if (gainSources[(std::size_t) ch] == GainSource::average)
         {
-            auto& x = out[ch][i];
-            x = s.soloMode == 2 ? 0.0f : (dry * x + s.wet * x * midGains[(std::size_t) i] * s.gainCompensation) * s.outputGain;
+            if (s.soloMode == 2)
+                std::fill_n (out[ch], numSamples, 0.0f);
+            else
+                samples::mixInGains (out[ch], midGains.data(), numSamples, s.midSideMix);
         }
-    }
 }
 } // namespace tessival

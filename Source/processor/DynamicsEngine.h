@@ -13,6 +13,7 @@
 #include "processor/FollowerBank.h"
 #include "processor/GainComputer.h"
 #include "processor/HighPassFilter.h"
+#include "processor/SampleKernels.h"
 #include "processor/TimeCoefficients.h"
 
 namespace tessival
@@ -35,12 +36,12 @@ struct StageSettings
     bool asymmetric = false;
 
     // gain
-    float wet = 1.0f, release2Weight = 0.0f;
+    float release2Weight = 0.0f;
     const TransferCurve* stereoCurve = nullptr; // null when that curve is off
     const TransferCurve* midCurve = nullptr;
     const TransferCurve* sideCurve = nullptr;
-    float gainCompensation = 1.0f, outputGain = 1.0f;       // mid/side stage (the last when it runs)
-    float stereoCompensation = 1.0f, stereoOutputGain = 1.0f; // stereo stage
+    // Compensation and output gain belong to the last stage that runs.
+    samples::StageMix stereoMix, midSideMix;
     int soloMode = 0;                                         // 0 none, 1 mid, 2 side
 
     bool midSideStageRuns() const noexcept { return midCurve != nullptr || sideCurve != nullptr || soloMode != 0; }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "processor/FastMath.h"
+#include "FastMath.h"
 
 namespace tessival
 {
@@ -17,7 +17,7 @@ inline const double detectorFloorAmplitudeDb = 20.0 * std::log10 (detectorFloorL
 // of a hair above it.
 inline double levelToDb (double level) noexcept
 {
-    const auto db = std::max (20.0 * fastmath::log10 (level), detectorFloorDb);
+    const auto db = std::max (fastmath::gainToDb (level), detectorFloorDb);
     return level <= detectorFloorLinear ? detectorFloorDb : db;
 }
 
@@ -63,7 +63,7 @@ struct EnvelopeFollower
         else
         {
             const auto y = (1.0 - coeff) * level + coeff * amplitude();
-            e = y <= detectorFloorLinear ? detectorFloorDb : 20.0 * fastmath::log10 (y);
+            e = y <= detectorFloorLinear ? detectorFloorDb : fastmath::gainToDb (y);
         }
         decibels = e <= detectorFloorAmplitudeDb ? detectorFloorDb : e;
     }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "model/TransferCurve.h"
-#include "processor/FastMath.h"
+#include "FastMath.h"
 
 namespace tessival
 {
 // A blended level as an amplitude, as the editor shows it.
 inline float amplitudeOf (float db) noexcept
 {
-    return db <= -100.0f ? 0.0f : (float) fastmath::pow10 (db / 20.0);
+    return (float) fastmath::dbToGain (db);
 }
 
 struct Gain

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "processor/FastMath.h"
+#include "FastMath.h"
 #include "VectorClones.h"
 
 TESSIVAL_VECTORS_STAY_INLINE
@@ -14,7 +14,7 @@ namespace tessival
 namespace
 {
 // How many dB a is above b, both held at -180 dB or above: one logarithm per block and pair.
-double decibelsAbove (double a, double b) noexcept { return 20.0 * fastmath::log10 (std::max (a, 1e-9) / std::max (b, 1e-9)); }
+double decibelsAbove (double a, double b) noexcept { return fastmath::gainToDb (std::max (a, 1e-9) / std::max (b, 1e-9)); }
 const double silentRms = std::pow (10.0, -4.2); // -84 dB
 } // namespace
 

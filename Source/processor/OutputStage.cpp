@@ -4,10 +4,7 @@ namespace tessival
 {
 void OutputStage::prepare (double hostRate, int numOutputChannels, bool bypassed)
 {
-    highPasses.assign ((std::size_t) std::max (numOutputChannels, 0), {});
-    const auto coefficients = HighPassCoefficients::butterworth (hostRate, 20.0);
-    for (auto& filter : highPasses)
-        filter.setCoefficients (coefficients);
+    highPasses.prepare (numOutputChannels, HighPassCoefficients::butterworth (hostRate, 20.0));
 
     bypassMix = bypassed ? 0.0f : 1.0f;
     rampStep = 1.0f / (float) std::max (hostRate * 8.0 * 0.001, 1.0);
@@ -15,14 +12,7 @@ void OutputStage::prepare (double hostRate, int numOutputChannels, bool bypassed
 
 void OutputStage::highPass (juce::AudioBuffer<float>& output, int numSamples) noexcept
 {
-    const auto channels = std::min (output.getNumChannels(), (int) highPasses.size());
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* samples = output.getWritePointer (ch);
-        auto& filter = highPasses[(std::size_t) ch];
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) filter.process (samples[i]);
-    }
+    highPasses.process (output.getArrayOfWritePointers(), output.getNumChannels(), numSamples);
 }
 
 void OutputStage::crossfade (juce::AudioBuffer<float>& output, int numSamples, const juce::AudioBuffer<float>& dry,

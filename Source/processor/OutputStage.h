@@ -1,10 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "processor/HighPassFilter.h"
+#include "processor/HighPassBank.h"
 
 namespace tessival
 {
@@ -30,7 +28,7 @@ public:
     void settle (bool bypassed) noexcept { bypassMix = bypassed ? 0.0f : 1.0f; }
 
 private:
-    std::vector<HighPassFilter> highPasses;
+    HighPassBank highPasses;
     float bypassMix = 1.0f;
     float rampStep = 1.0f;
 };

@@ -15,10 +15,20 @@ void silenceNonFinite (float* x, int n) noexcept
 }
 
 TESSIVAL_VECTOR_CLONES
-void mixInGains (float* x, const float* gain, int n, float compensation, float wet, float outputGain) noexcept
+void mixInGains (float* __restrict x, const float* __restrict gain, int n, const StageMix& mix) noexcept
 {
+    const auto m = mix;
     for (int i = 0; i < n; ++i)
-        x[i] = mixed (x[i], gain[i], compensation, wet, outputGain);
+        x[i] = m.mixed (x[i], gain[i]);
+}
+
+TESSIVAL_VECTOR_CLONES
+void mixInHalfWaveGains (float* __restrict x, const float* __restrict positive, const float* __restrict negative, int n,
+                         const StageMix& mix) noexcept
+{
+    const auto m = mix;
+    for (int i = 0; i < n; ++i)
+        x[i] = m.mixed (x[i], x[i] >= 0.0f ? positive[i] : negative[i]);
 }
 
 TESSIVAL_VECTOR_CLONES
@@ -26,5 +36,44 @@ void average (const float* a, const float* b, float* average, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         average[i] = (a[i] + b[i]) * 0.5f;
+}
+
+namespace
+{
+template <int soloMode>
+[[gnu::always_inline]] inline void mixMidSideAs (float* __restrict left, float* __restrict right, const float* __restrict midGain,
+                                                 const float* __restrict sideGain, int n, const StageMix& m) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+        const auto midWet = m.wetDry (mid, midGain[i]), sideWet = m.wetDry (side, sideGain[i]);
+        if constexpr (soloMode == 2)
+        {
+            left[i] = sideWet * m.outputGain;
+            right[i] = -sideWet * m.outputGain;
+        }
+        else if constexpr (soloMode == 1)
+            left[i] = right[i] = midWet * m.outputGain;
+        else
+        {
+            left[i] = (midWet + sideWet) * m.outputGain;
+            right[i] = (midWet - sideWet) * m.outputGain;
+        }
+    }
+}
+} // namespace
+
+TESSIVAL_VECTOR_CLONES
+void mixMidSide (float* left, float* right, const float* midGain, const float* sideGain, int n, const StageMix& mix,
+                 int soloMode) noexcept
+{
+    const auto m = mix;
+    switch (soloMode)
+    {
+        case 1: mixMidSideAs<1> (left, right, midGain, sideGain, n, m); break;
+        case 2: mixMidSideAs<2> (left, right, midGain, sideGain, n, m); break;
+        default: mixMidSideAs<0> (left, right, midGain, sideGain, n, m); break;
+    }
 }
 } // namespace tessival::samples

@@ -7,15 +7,28 @@ namespace tessival::samples
 // A NaN or Inf becomes silence; a finite float has an exponent below all ones.
 void silenceNonFinite (float* x, int n) noexcept;
 
-// One gain stage's mix of a sample.
-inline float mixed (float x, float gain, float compensation, float wet, float outputGain) noexcept
+/*  How one gain stage mixes: wet and dry by `wet`, the gain and the compensation on the wet
+    part. Every loop that applies a stage's gains goes through wetDry, in this one order of
+    operations, so that the same gain gives the same rounding on every channel and in both stages.
+*/
+struct StageMix
 {
-    return (wet * (gain * x * compensation) + (1.0f - wet) * x) * outputGain;
-}
+    float wet = 1.0f, compensation = 1.0f, outputGain = 1.0f;
 
-// x = mixed (x, gain, ...) for a run of samples.
-void mixInGains (float* x, const float* gain, int n, float compensation, float wet, float outputGain) noexcept;
+    float wetDry (float x, float gain) const noexcept { return wet * (gain * x * compensation) + (1.0f - wet) * x; }
+    float mixed (float x, float gain) const noexcept { return wetDry (x, gain) * outputGain; }
+};
+
+// x = mix.mixed (x, gain)
+void mixInGains (float* x, const float* gain, int n, const StageMix& mix) noexcept;
+// The same with half-wave gains: `positive` where x >= 0, `negative` where x < 0.
+void mixInHalfWaveGains (float* x, const float* positive, const float* negative, int n, const StageMix& mix) noexcept;
 
 // average = (a + b) / 2
 void average (const float* a, const float* b, float* average, int n) noexcept;
+
+// The mid/side stage on one left/right pair: mid and side each mixed with their own gains, then
+// put back into left and right, or (soloMode 1 or 2) the mid or side alone.
+void mixMidSide (float* left, float* right, const float* midGain, const float* sideGain, int n, const StageMix& mix,
+                 int soloMode) noexcept;
 } // namespace tessival::samples

@@ -1,7 +1,7 @@
 #include "processor/TessivalAudioProcessor.h"
 
 #include "processor/ParameterIds.h"
-#include "processor/FastMath.h"
+#include "FastMath.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SampleKernels.h"
 #include "ui/TessivalAudioProcessorEditor.h"
@@ -132,7 +132,7 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.midToSide = isOn (raw.midToSide);
     s.asymmetric = isOn (raw.asymMode);
     // Both ranges stay within +-48 dB, where the fast power of ten is exact to 1e-10.
-    s.detectorGain = fastmath::pow10 ((double) valueOf (raw.scTrim) / 20.0);
+    s.detectorGain = fastmath::dbToGain (valueOf (raw.scTrim));
     s.lowCutOn = cached.lowCutHz.load (std::memory_order_relaxed) > 9.01f;
     s.link = valueOf (raw.chLink) / 100.0;
 
@@ -155,13 +155,12 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.sideCurve = (mask & 4) != 0 && drawn (sideCurve) ? curves[sideCurve] : nullptr;
     s.soloMode = juce::jlimit (0, 2, soloMode.load (std::memory_order_relaxed));
 
-    s.wet = valueOf (raw.mix) / 100.0f;
     s.release2Weight = valueOf (raw.release2Mix) / 100.0f;
-    s.gainCompensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
-    s.outputGain = (float) fastmath::pow10 ((double) valueOf (raw.outGain) / 20.0);
-    const auto stereoStageIsLast = ! s.midSideStageRuns();
-    s.stereoCompensation = stereoStageIsLast ? s.gainCompensation : 1.0f;
-    s.stereoOutputGain = stereoStageIsLast ? s.outputGain : 1.0f;
+    const auto wet = valueOf (raw.mix) / 100.0f;
+    const auto compensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
+    const auto outputGain = (float) fastmath::dbToGain (valueOf (raw.outGain));
+    s.midSideMix = { wet, compensation, outputGain };
+    s.stereoMix = s.midSideStageRuns() ? samples::StageMix { wet, 1.0f, 1.0f } : s.midSideMix;
     return s;
 }
 

@@ -6,6 +6,9 @@
 
 #include "VectorClones.h"
 
+// The vocabulary's values stay within inlined helpers; see VectorClones.h.
+TESSIVAL_VECTORS_STAY_INLINE
+
 /*  The vector vocabulary of the signal path: GCC/clang vector types, their masks, splats, loads
     and stores, and the few shuffles the kernels use, each under a name that says what moves
     where. A 32-byte type is one AVX register inside a TESSIVAL_VECTOR_CLONES function and two
@@ -15,13 +18,14 @@
 */
 namespace tessival::simd
 {
-using Doubles = double __attribute__ ((vector_size (32)));       // 4 lanes
-using DoubleMask = std::int64_t __attribute__ ((vector_size (32))); // -1 where true, 0 where false
+// A comparison gives a vector of signed integers as wide as the lanes: -1 where true, 0 where false.
+using Doubles = double __attribute__ ((vector_size (32)));          // 4 lanes
+using DoubleMask = std::int64_t __attribute__ ((vector_size (32)));
 using DoubleBits = std::uint64_t __attribute__ ((vector_size (32)));
-using Floats = float __attribute__ ((vector_size (32)));         // 8 lanes
-using FloatMask = std::int32_t __attribute__ ((vector_size (32)));
-using FloatBits = std::uint32_t __attribute__ ((vector_size (32)));
-using Floats4 = float __attribute__ ((vector_size (16)));        // 4 lanes, beside Doubles
+using Floats = float __attribute__ ((vector_size (32)));            // 8 lanes
+using Ints = std::int32_t __attribute__ ((vector_size (32)));       // also the mask of Floats
+using UInts = std::uint32_t __attribute__ ((vector_size (32)));     // also the bits of Floats
+using Floats4 = float __attribute__ ((vector_size (16)));           // 4 lanes, beside Doubles
 using Ints4 = std::int32_t __attribute__ ((vector_size (16)));
 using UInts4 = std::uint32_t __attribute__ ((vector_size (16)));
 
