@@ -27,6 +27,17 @@ void addWeighted (const double* v, double weight, double* sum, int n) noexcept
         sum[i] += weight * v[i];
 }
 
+TESSIVAL_VECTOR_CLONES
+void midAndSide (double* __restrict left, double* __restrict right, bool sideIsMid, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5, side = (left[i] - right[i]) * 0.5;
+        left[i] = mid;
+        right[i] = sideIsMid ? mid : side;
+    }
+}
+
 namespace
 {
 using simd::Doubles;

@@ -12,6 +12,9 @@ namespace tessival::detector
 void scale (const float* x, double gain, double* v, int n) noexcept;
 // sum += weight * v
 void addWeighted (const double* v, double weight, double* sum, int n) noexcept;
+// Left and right in place into mid = (left + right) / 2 and side = (left - right) / 2, or with
+// sideIsMid the mid in both.
+void midAndSide (double* left, double* right, bool sideIsMid, int n) noexcept;
 // A running mean square m = coeff * m + (1 - coeff) * v^2, worked out four samples at a time
 // (which shortens the chain from one sample to the next) in groups counted from the start of
 // playback, so that no choice of block size changes its rounding. It holds the mean square

@@ -10,9 +10,6 @@ namespace
 {
 constexpr double unpairedWeight = 0.707;
 
-// Detection treats a non-finite sample as silence, so the next finite block finds clean state.
-inline double finiteOrSilence (double v) noexcept { return std::isfinite (v) ? v : 0.0; }
-
 } // namespace
 
 void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const juce::AudioChannelSet& mainLayout,
@@ -264,20 +261,18 @@ void DynamicsEngine::peakAndRmsOfSides (StereoChunk& chunk, const StageSettings&
     detector::peakAndRms (chunk.signal[1].data(), meanSquare1.data(), rmsShare, chunk.level[1].data(), n);
 }
 
-void DynamicsEngine::runFollowerBank (std::array<FollowerPair*, 2> followerPairs, std::size_t secondSide, FollowerBank::Gate gate,
-                                      int phase, std::array<double, 4>& references, StereoChunk& chunk, std::size_t firstTrack,
-                                      const StageSettings& s) noexcept
+FollowerBank::Block DynamicsEngine::bankBlock (std::array<FollowerPair*, 2> followerPairs, std::size_t secondSide,
+                                              FollowerBank::Gate gate, int phase, std::array<double, 4>& references,
+                                              StereoChunk& chunk, std::size_t firstTrack) noexcept
 {
-    FollowerBank::Block block { followerPairs,
-                                { { { chunk.level[0].data(), chunk.levelDb[0].data() },
-                                    { chunk.level[secondSide].data(), chunk.levelDb[secondSide].data() } } },
-                                { chunk.signal[0].data(), chunk.signal[secondSide].data() },
-                                chunk.length,
-                                phase,
-                                &references,
-                                gate,
-                                { chunk.blended[firstTrack].data(), chunk.blended[firstTrack + 1].data() } };
-    FollowerBank::process (block, s.timing, stepTables, s.release2Weight);
+    return { followerPairs,
+             { { { chunk.level[0].data(), chunk.levelDb[0].data() }, { chunk.level[secondSide].data(), chunk.levelDb[secondSide].data() } } },
+             { chunk.signal[0].data(), chunk.signal[secondSide].data() },
+             chunk.length,
+             phase,
+             &references,
+             gate,
+             { chunk.blended[firstTrack].data(), chunk.blended[firstTrack + 1].data() } };
 }
 
 void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
@@ -285,19 +280,18 @@ void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSett
     // With one output channel side 1 is never followed: its lanes mirror side 0 on a pair of
     // their own, which keeps them as cheap to step as side 0 and is never reported.
     const auto secondSide = bothSides ? 1u : 0u;
-    auto run = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, std::size_t firstTrack) {
+    auto block = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, std::size_t firstTrack) {
         const auto bank = (std::size_t) gate;
-        runFollowerBank ({ &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] }, secondSide, gate, followerPhase,
-                         followerReferences[bank], chunk, firstTrack, s);
+        return bankBlock ({ &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] }, secondSide, gate, followerPhase,
+                          followerReferences[bank], chunk, firstTrack);
     };
 
     if (! s.asymmetric)
-        run (levels.symmetric, FollowerBank::Gate::always, 0);
+        FollowerBank::process (block (levels.symmetric, FollowerBank::Gate::always, 0), s.timing, stepTables, s.release2Weight);
     else
-    {
-        run (levels.positive, FollowerBank::Gate::nonNegative, 0);
-        run (levels.negative, FollowerBank::Gate::nonPositive, negativeTrack);
-    }
+        FollowerBank::processHalfWaves (block (levels.positive, FollowerBank::Gate::nonNegative, 0),
+                                        block (levels.negative, FollowerBank::Gate::nonPositive, negativeTrack), s.timing,
+                                        stepTables, s.release2Weight);
     followerPhase = (followerPhase + chunk.length) % FollowerBank::stretchLength;
 }
 
@@ -421,27 +415,30 @@ void DynamicsEngine::detectMidSide (const float* const* in, int numDetector, con
     const auto n = chunk.length;
     auto* mid = chunk.signal[0].data();
     auto* side = chunk.signal[1].data();
-    for (int k = 0; k < n; ++k)
-    {
-        const auto i = chunk.start + k;
-        double left = 0.0, right = 0.0;
-        for (int j = 0; j < numDetector; ++j)
-        {
-            const auto v = s.detectorGain * in[j][i];
-            left += weightB[(std::size_t) j] * v;
-            right += weightA[(std::size_t) j] * v;
-        }
-        left = finiteOrSilence (left);
-        right = finiteOrSilence (right);
 
-        mid[k] = (left + right) * 0.5;
-        side[k] = s.midToSide ? mid[k] : (left - right) * 0.5;
-        if (s.lowCutOn)
+    // Left and right first, in the places mid and side then take.
+    std::fill_n (mid, n, 0.0);
+    std::fill_n (side, n, 0.0);
+    for (int j = 0; j < numDetector; ++j)
+    {
+        const auto weightLeft = weightB[(std::size_t) j], weightRight = weightA[(std::size_t) j];
+        if (weightLeft == 0.0 && weightRight == 0.0)
+            continue;
+        auto* v = channelSamples.data();
+        detector::scale (in[j] + chunk.start, s.detectorGain, v, n);
+        if (weightLeft != 0.0)
+            detector::addWeighted (v, weightLeft, mid, n);
+        if (weightRight != 0.0)
+            detector::addWeighted (v, weightRight, side, n);
+    }
+    detector::midAndSide (mid, side, s.midToSide, n);
+
+    if (s.lowCutOn)
+        for (int k = 0; k < n; ++k)
         {
             mid[k] = rate.midLowCut.process (mid[k]);
             side[k] = rate.sideLowCut.process (side[k]);
         }
-    }
 
     peakAndRmsOfSides (chunk, s, midSidePhase % 4, rate.rmsMid, rate.rmsSide);
     for (std::size_t track = 0; track < 2; ++track)
@@ -485,7 +482,8 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
     {
         chunk.length = std::min (chunkLength, numSamples - chunk.start);
         detectMidSide (in, numDetector, s, rate, chunk);
-        runFollowerBank ({ &levels.mid, &levels.side }, 1, FollowerBank::Gate::always, midSidePhase, midSideReferences, chunk, 0, s);
+        FollowerBank::process (bankBlock ({ &levels.mid, &levels.side }, 1, FollowerBank::Gate::always, midSidePhase, midSideReferences, chunk, 0),
+                               s.timing, stepTables, s.release2Weight);
         midSidePhase = (midSidePhase + chunk.length) % FollowerBank::stretchLength;
 
         const auto at = (std::size_t) chunk.start, length = (std::size_t) chunk.length;

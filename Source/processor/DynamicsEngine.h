@@ -95,7 +95,9 @@ private:
         detector::MeanSquare rmsB, rmsA, rmsMid, rmsSide;
     };
 
+    // A chunk is what one call of the follower bank steps.
     static constexpr int chunkLength = 256;
+    static_assert (chunkLength <= FollowerBank::maxLength);
 
     // A stretch of the stereo stage, worked through pass by pass: only the followers depend on
     // the previous sample, so the other passes vectorise.
@@ -116,11 +118,11 @@ private:
     // Peak/RMS blend of chunk.signal's two sides into chunk.level.
     static void peakAndRmsOfSides (StereoChunk& chunk, const StageSettings& settings, int phase, detector::MeanSquare& rms0,
                                    detector::MeanSquare& rms1) noexcept;
-    // Steps two follower pairs on the chunk's levels (side `secondSide` for the second pair) and
-    // writes their blended levels to tracks firstTrack and firstTrack + 1.
-    void runFollowerBank (std::array<FollowerPair*, 2> followerPairs, std::size_t secondSide, FollowerBank::Gate gate, int phase,
-                          std::array<double, 4>& references, StereoChunk& chunk, std::size_t firstTrack,
-                          const StageSettings& settings) noexcept;
+    // Two follower pairs stepped on the chunk's levels (side `secondSide` for the second pair),
+    // their blended levels written to tracks firstTrack and firstTrack + 1.
+    static FollowerBank::Block bankBlock (std::array<FollowerPair*, 2> followerPairs, std::size_t secondSide, FollowerBank::Gate gate,
+                                          int phase, std::array<double, 4>& references, StereoChunk& chunk,
+                                          std::size_t firstTrack) noexcept;
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     // Gain factors for blended levels through a curve, or 1 without one.
     static void gainsThrough (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept;

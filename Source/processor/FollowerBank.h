@@ -64,5 +64,10 @@ public:
 
     static void process (const Block& block, const FollowerTiming& timing, const AmplitudeStepTables& tables,
                          float release2Weight) noexcept;
+    // Asymmetric mode's two banks, gated nonNegative and nonPositive, on the same input, signal,
+    // length and phase: exactly what two calls of process would give, in little more than the
+    // time of one.
+    static void processHalfWaves (const Block& positive, const Block& negative, const FollowerTiming& timing,
+                                  const AmplitudeStepTables& tables, float release2Weight) noexcept;
 };
 } // namespace tessival
