@@ -7,7 +7,8 @@
 
 /*  The signal path's one logarithm and one power, for a double or four doubles at once
     (simd::Doubles) with the same arithmetic in every lane, so that a level converted to dB in a
-    vector loop reads exactly as the same level converted one at a time.
+    vector loop reads as the same level converted one at a time (up to where a build with fused
+    multiply-adds rounds once instead of twice).
 
     log2 is accurate to about 1e-9 (6e-9 dB) and exp2 to about 1e-10 relative over the range the
     detector and the gains use, far below what a level display or a gain could show (0.01 dB is

@@ -37,6 +37,6 @@ void peakAndRms (const double* v, const double* meanSquare, double rmsShare, dou
 // loudest = max (loudest, level)
 void raiseTo (const double* level, double* loudest, int n) noexcept;
 // level = max (floor, (1 - link) level + link * 0.8 * loudest), or without loudest (null) just
-// floored; then levelDb = levelToDb (level), exactly as one level at a time would give it.
+// floored; then levelDb = levelToDb (level), the same conversion lane by lane.
 void finishLevels (double* level, const double* loudest, double link, double* levelDb, int n) noexcept;
 } // namespace tessival::detector
