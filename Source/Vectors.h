@@ -26,6 +26,7 @@ using Floats = float __attribute__ ((vector_size (32)));            // 8 lanes
 using Ints = std::int32_t __attribute__ ((vector_size (32)));       // also the mask of Floats
 using UInts = std::uint32_t __attribute__ ((vector_size (32)));     // also the bits of Floats
 using Floats4 = float __attribute__ ((vector_size (16)));           // 4 lanes, beside Doubles
+using Doubles2 = double __attribute__ ((vector_size (16)));         // 2 lanes, the size of Floats4
 using Ints4 = std::int32_t __attribute__ ((vector_size (16)));
 using UInts4 = std::uint32_t __attribute__ ((vector_size (16)));
 
@@ -59,6 +60,39 @@ TESSIVAL_INLINE void store (Scalar* to, Vector v) noexcept
     std::memcpy (to, &v, sizeof (v));
 }
 
+// Two floats from each of two places, (a0, a1, b0, b1), and back. Each pair moves as one 64-bit
+// lane: GCC takes a vector of two floats through general registers.
+TESSIVAL_INLINE Floats4 loadPairs (const float* a, const float* b) noexcept
+{
+    double lowPair, highPair;
+    std::memcpy (&lowPair, a, sizeof (lowPair));
+    std::memcpy (&highPair, b, sizeof (highPair));
+    return (Floats4) Doubles2 { lowPair, highPair };
+}
+
+TESSIVAL_INLINE void storePairs (float* a, float* b, Floats4 v) noexcept
+{
+    const auto pairs = (Doubles2) v;
+    const double lowPair = pairs[0], highPair = pairs[1];
+    std::memcpy (a, &lowPair, sizeof (lowPair));
+    std::memcpy (b, &highPair, sizeof (highPair));
+}
+
+// Four floats to doubles and back (rounding to nearest), lane by lane: GCC 12 converts with
+// __builtin_convertvector in two halves even where AVX converts all four lanes at once.
+TESSIVAL_INLINE Doubles widened (Floats4 f) noexcept { return Doubles { f[0], f[1], f[2], f[3] }; }
+TESSIVAL_INLINE Floats4 narrowed (Doubles d) noexcept
+{
+    return Floats4 { (float) d[0], (float) d[1], (float) d[2], (float) d[3] };
+}
+
+// The lanes of a where the mask is set, of b where it is clear; by their bits, which the
+// baseline build can do too (there GCC takes a vector ?: lane by lane, through branches).
+TESSIVAL_INLINE Doubles select (DoubleMask m, Doubles a, Doubles b) noexcept
+{
+    return (Doubles) ((m & (DoubleMask) a) | (~m & (DoubleMask) b));
+}
+
 template <typename Mask>
 TESSIVAL_INLINE bool anyLane (Mask m) noexcept
 {
@@ -79,6 +113,12 @@ TESSIVAL_INLINE Doubles shiftUpTwo (Doubles a) noexcept { return __builtin_shuff
 // 2x2 blocks; each half of the vector stays where it is, so they are cheap on AVX.
 TESSIVAL_INLINE Doubles evenLanesOf (Doubles a, Doubles b) noexcept { return __builtin_shufflevector (a, b, 0, 4, 2, 6); }
 TESSIVAL_INLINE Doubles oddLanesOf (Doubles a, Doubles b) noexcept { return __builtin_shufflevector (a, b, 1, 5, 3, 7); }
+
+// Each half's first or second lane in both of its lanes: (a0, a0, a2, a2) and (a1, a1, a3, a3).
+// Written lane by lane, which GCC 12 turns into two unpacks in the baseline build; as a shuffle
+// it goes through memory there. With AVX both give the same single instruction.
+TESSIVAL_INLINE Doubles evenLanesTwice (Doubles a) noexcept { return Doubles { a[0], a[0], a[2], a[2] }; }
+TESSIVAL_INLINE Doubles oddLanesTwice (Doubles a) noexcept { return Doubles { a[1], a[1], a[3], a[3] }; }
 
 // Four lanes from two vectors' halves: (a0, a1, b0, b1) and (a2, a3, b2, b3).
 TESSIVAL_INLINE Doubles lowHalvesOf (Doubles a, Doubles b) noexcept { return __builtin_shufflevector (a, b, 0, 1, 4, 5); }

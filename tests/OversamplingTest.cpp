@@ -2,7 +2,10 @@
 // of the bypass aligned with it, and the detector stable at every processing rate.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ProcessorHarness.h"
+#include "processor/HalfBandOversampler.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -10,16 +13,6 @@ using namespace tessival::test;
 namespace
 {
 constexpr double rate = 48000.0;
-
-double frameworkLatencyExact (int factorIndex)
-{
-    juce::dsp::Oversampling<float> oversampler (2, (size_t) factorIndex,
-                                                juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampler.initProcessing (512);
-    return oversampler.getLatencyInSamples();
-}
-
-int frameworkLatency (int factorIndex) { return (int) std::floor (frameworkLatencyExact (factorIndex)); }
 
 struct LatencyListener final : juce::AudioProcessorListener
 {
@@ -31,6 +24,23 @@ struct LatencyListener final : juce::AudioProcessorListener
     }
     std::vector<int> reported;
 };
+
+using FrameworkOversampler = juce::dsp::Oversampling<float>;
+
+FrameworkOversampler frameworkOversampler (int channels, int factorIndex)
+{
+    return FrameworkOversampler ((size_t) channels, (size_t) factorIndex,
+                                 FrameworkOversampler::filterHalfBandPolyphaseIIR, true, false);
+}
+
+double frameworkLatencyExact (int factorIndex)
+{
+    auto oversampler = frameworkOversampler (2, factorIndex);
+    oversampler.initProcessing (512);
+    return oversampler.getLatencyInSamples();
+}
+
+int frameworkLatency (int factorIndex) { return (int) std::floor (frameworkLatencyExact (factorIndex)); }
 
 // 100 Hz on both channels plus 3.1 kHz at 0.2 (left) and 0.1 (right).
 juce::AudioBuffer<float> music (int samples)
@@ -174,4 +184,128 @@ TEST (Oversampling, ExternalSourceWithoutSidechainBusSurvivesABlockLongerThanPre
     const auto output = h.run (music (1027), 1027);
     for (int i = 0; i < output.getNumSamples(); ++i)
         ASSERT_TRUE (std::isfinite (output.getSample (0, i)));
+}
+
+namespace
+{
+// Five kinds of input, each a function of the running sample index: silence (which also lets
+// the filters ring out and clear their memories), full-scale noise, a sine near the top of the
+// passband, a full-scale step, and values in the denormal range.
+float testInput (int kind, int ch, std::int64_t t, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    switch (kind)
+    {
+        case 1: return unit (rng);
+        case 2: return 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 19000.0 * (double) t / rate + ch);
+        case 3: return t % 1000 < 500 + 40 * ch ? -1.0f : 1.0f;
+        case 4: return 1.0e-39f * unit (rng);
+        default: return 0.0f;
+    }
+}
+} // namespace
+
+// The oversampler the processor runs computes the framework's filters arranged differently and
+// in double precision: its output is the exact result of the same filters rounded once to float,
+// and the framework's differs from that by its own float rounding, at most 7.2e-7 here (full-scale
+// noise through three stages). Matching it bit for bit would take the framework's order of
+// operations, whose feedback waits for three operations per sample. The bound, 1e-6 of full scale
+// (8 float steps at 1.0), passes that rounding and fails a coefficient changed by one part in
+// 100 000, a branch a sample out of step or filter state lost between blocks.
+TEST (Oversampling, HalfBandOversamplerMatchesTheFrameworkSampleBySample)
+{
+    constexpr float tolerance = 1.0e-6f;
+    constexpr int maxBlock = 256;
+    const int lengths[] = { 1, 7, 256, 3, 64, 255, 2, 129, 256, 100, 1, 33, 200 };
+
+    for (int factorIndex = 1; factorIndex <= 3; ++factorIndex)
+        for (const int channels : { 1, 2, 6 })
+        {
+            HalfBandOversampler fast (channels, factorIndex);
+            auto framework = frameworkOversampler (channels, factorIndex);
+            fast.prepare (maxBlock);
+            framework.initProcessing (maxBlock);
+            EXPECT_EQ (fast.getLatencyInSamples(), framework.getLatencyInSamples()) << factorIndex;
+            ASSERT_EQ ((size_t) fast.getFactor(), framework.getOversamplingFactor());
+
+            std::mt19937 rng ((unsigned) (factorIndex * 10 + channels));
+            juce::AudioBuffer<float> input (channels, maxBlock), fastOutput (channels, maxBlock),
+                frameworkOutput (channels, maxBlock);
+            std::int64_t t = 0;
+            int blockIndex = 0;
+
+            for (int kind : { 1, 0, 2, 3, 4, 0, 1 })
+                for (const int length : lengths)
+                {
+                    // Now and then a block with fewer channels than the oversampler.
+                    const auto active = channels > 1 && ++blockIndex % 4 == 0 ? channels - 1 : channels;
+                    SCOPED_TRACE (testing::Message() << "factor index " << factorIndex << ", " << channels
+                                                     << " channels (" << active << " in the block), input kind " << kind
+                                                     << ", block length " << length);
+                    for (int i = 0; i < length; ++i, ++t)
+                        for (int ch = 0; ch < active; ++ch)
+                            input.setSample (ch, i, testInput (kind, ch, t, rng));
+                    const juce::dsp::AudioBlock<const float> block (input.getArrayOfReadPointers(), (size_t) active,
+                                                                    (size_t) length);
+
+                    auto fastUp = fast.processSamplesUp (block);
+                    auto frameworkUp = framework.processSamplesUp (block);
+                    ASSERT_EQ (fastUp.getNumChannels(), frameworkUp.getNumChannels());
+                    ASSERT_EQ (fastUp.getNumSamples(), frameworkUp.getNumSamples());
+                    for (int ch = 0; ch < (int) fastUp.getNumChannels(); ++ch)
+                        for (int i = 0; i < (int) fastUp.getNumSamples(); ++i)
+                        {
+                            const auto expected = frameworkUp.getSample (ch, i);
+                            ASSERT_LE (std::abs (fastUp.getSample (ch, i) - expected), tolerance)
+                                << "up, channel " << ch << ", sample " << i;
+                            // As the gain stages would, change the upsampled signal; both
+                            // oversamplers then filter the same samples down.
+                            fastUp.setSample (ch, i, 0.7f * expected);
+                            frameworkUp.setSample (ch, i, 0.7f * expected);
+                        }
+
+                    juce::dsp::AudioBlock<float> fastDown (fastOutput.getArrayOfWritePointers(), (size_t) active,
+                                                           (size_t) length);
+                    juce::dsp::AudioBlock<float> frameworkDown (frameworkOutput.getArrayOfWritePointers(),
+                                                                (size_t) active, (size_t) length);
+                    fast.processSamplesDown (fastDown);
+                    framework.processSamplesDown (frameworkDown);
+                    for (int ch = 0; ch < active; ++ch)
+                        for (int i = 0; i < length; ++i)
+                            ASSERT_LE (std::abs (fastOutput.getSample (ch, i) - frameworkOutput.getSample (ch, i)),
+                                       tolerance)
+                                << "down, channel " << ch << ", sample " << i;
+                }
+        }
+}
+
+// The processor silences NaN and Inf before oversampling. Should one reach the filters all the
+// same, it spoils the rest of its block and no more: the filter memories are cleared of it.
+TEST (Oversampling, ANonFiniteSampleSpoilsNoMoreThanItsBlock)
+{
+    for (int factorIndex = 1; factorIndex <= 3; ++factorIndex)
+    {
+        HalfBandOversampler oversampler (2, factorIndex);
+        oversampler.prepare (64);
+        auto broken = makeSignal (2, 64, [] (int ch, int i) {
+            if (i != 10)
+                return 0.5f;
+            return ch == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        });
+        auto block = juce::dsp::AudioBlock<float> (broken);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+
+        const auto clean = makeSignal (2, 64, [] (int, int i) { return sine (0.5f, 1000.0, rate, i); });
+        auto next = clean;
+        auto nextBlock = juce::dsp::AudioBlock<float> (next);
+        const auto up = oversampler.processSamplesUp (nextBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < (int) up.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (up.getSample (ch, i))) << factorIndex;
+        oversampler.processSamplesDown (nextBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (next.getSample (ch, i))) << factorIndex;
+    }
 }

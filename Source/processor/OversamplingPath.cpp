@@ -2,12 +2,10 @@
 
 namespace tessival
 {
-std::unique_ptr<OversamplingPath::Oversampler> OversamplingPath::make (int channels, int rateIndex, int maxBlockSize)
+std::unique_ptr<HalfBandOversampler> OversamplingPath::make (int channels, int rateIndex, int maxBlockSize)
 {
-    auto oversampler = std::make_unique<Oversampler> ((size_t) std::max (channels, 1), (size_t) rateIndex,
-                                                      Oversampler::filterHalfBandPolyphaseIIR, true, false);
-    oversampler->initProcessing ((size_t) std::max (maxBlockSize, 1));
-    oversampler->reset();
+    auto oversampler = std::make_unique<HalfBandOversampler> (std::max (channels, 1), rateIndex);
+    oversampler->prepare (std::max (maxBlockSize, 1));
     return oversampler;
 }
 
@@ -43,10 +41,7 @@ bool OversamplingPath::growFor (int numSamples)
             return false;
         for (auto& oversampler : group)
             if (oversampler != nullptr)
-            {
-                oversampler->initProcessing ((size_t) numSamples);
-                oversampler->reset();
-            }
+                oversampler->prepare (numSamples);
         preparedLength = numSamples;
         return true;
     };

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include <juce_dsp/juce_dsp.h>
+#include "processor/HalfBandOversampler.h"
 
 namespace tessival
 {
@@ -35,10 +35,9 @@ public:
     void downsampleMain (int rateIndex, juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
-    using Oversampler = juce::dsp::Oversampling<float>;
-    static std::unique_ptr<Oversampler> make (int channels, int rateIndex, int maxBlockSize);
+    static std::unique_ptr<HalfBandOversampler> make (int channels, int rateIndex, int maxBlockSize);
 
-    std::array<std::unique_ptr<Oversampler>, 3> main, sidechain;
+    std::array<std::unique_ptr<HalfBandOversampler>, 3> main, sidechain;
     int mainChannelCount = 0, sidechainChannelCount = 0;
     int mainPreparedLength = 0, sidechainPreparedLength = 0;
     std::atomic<bool> resetRequested { false };
