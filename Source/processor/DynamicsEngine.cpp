@@ -157,9 +157,14 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
         applyStereoGains (out, numChannels, chunk, s);
     }
 
-    for (auto* pair : { &levels.symmetric[0], &levels.symmetric[1], &levels.positive[0], &levels.positive[1],
-                        &levels.negative[0], &levels.negative[1] })
-        pair->settle();
+    // Only the followers that ran have moved.
+    if (s.asymmetric)
+    {
+        settle (levels.positive[0], levels.positive[1]);
+        settle (levels.negative[0], levels.negative[1]);
+    }
+    else
+        settle (levels.symmetric[0], levels.symmetric[1]);
 }
 
 bool DynamicsEngine::sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept
@@ -492,8 +497,7 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
         takeMidSideFrames (feed, chunk, s);
     }
     feed.flushPending();
-    levels.mid.settle();
-    levels.side.settle();
+    settle (levels.mid, levels.side);
 
     float* const* out = main.getArrayOfWritePointers();
     for (auto [l, r] : pairs)

@@ -94,4 +94,16 @@ struct FollowerPair
         secondary.settle();
     }
 };
+
+// Settles two pairs with one vector power of ten: what settle does to each, four at once.
+inline void settle (FollowerPair& a, FollowerPair& b) noexcept
+{
+    const simd::Doubles db { a.primary.decibels, a.secondary.decibels, b.primary.decibels, b.secondary.decibels };
+    const auto amplitude = fastmath::pow10 (db / 20.0);
+    const auto linear = db <= detectorFloorAmplitudeDb ? simd::splat<simd::Doubles> (detectorFloorLinear) : amplitude;
+    a.primary.linear = linear[0];
+    a.secondary.linear = linear[1];
+    b.primary.linear = linear[2];
+    b.secondary.linear = linear[3];
+}
 } // namespace tessival

@@ -2,12 +2,9 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "FastMath.h"
-#include "VectorClones.h"
-
-TESSIVAL_VECTORS_STAY_INLINE
+#include "Vectors.h"
 
 namespace tessival
 {
@@ -34,8 +31,8 @@ void GainMatchMeter::prepare (double hostRate) noexcept
 
 namespace
 {
-using Floats = float __attribute__ ((vector_size (32)));
-using Bits = std::int32_t __attribute__ ((vector_size (32)));
+using simd::Floats;
+using Bits = simd::Ints;
 
 constexpr std::int32_t infinityBits = 0x7f800000;
 // Magnitudes up to 2^60 (+361 dBFS): their squares, summed eight to a lane, stay inside the
@@ -66,15 +63,11 @@ StretchSums sumStretch (const float* x, int length, const float* weight) noexcep
     int i = 0;
     for (; i + 8 <= length; i += 8)
     {
-        Bits bits;
-        std::memcpy (&bits, x + i, sizeof (bits));
-        bits &= 0x7fffffff;
+        auto bits = (Bits) simd::load<Floats> (x + i) & 0x7fffffff;
         bits = bits < infinityBits ? bits : Bits {};
         peaks = peaks > bits ? peaks : bits;
-        const auto magnitude = (Floats) (bits < loudestBits ? bits : Bits {} + loudestBits);
-        Floats w;
-        std::memcpy (&w, weight + i, sizeof (w));
-        sums += w * magnitude * magnitude;
+        const auto magnitude = (Floats) (bits < loudestBits ? bits : simd::splat<Bits> (loudestBits));
+        sums += simd::load<Floats> (weight + i) * magnitude * magnitude;
     }
 
     StretchSums result;
