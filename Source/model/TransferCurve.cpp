@@ -87,9 +87,10 @@ using simd::UInts;
 // The table part of gainFactor, eight levels at a time in vector registers (with AVX2 where
 // there is one). A cell, its start and rise, is one 64-bit load. Levels the table cannot answer
 // are marked notInTable; returns whether there were any.
-TESSIVAL_VECTOR_CLONES
-bool lookUpTable (const float* cellData, float start, float end, float stepsPerDb, const float* levelsDb, float* factors,
-                  std::size_t count) noexcept
+// The body is inlined into each clone below: clang refuses direct calls that pass 32-byte
+// vectors between a clone and a helper built for the baseline.
+TESSIVAL_INLINE bool lookUpTableInline (const float* cellData, float start, float end, float stepsPerDb, const float* levelsDb,
+                                        float* factors, std::size_t count) noexcept
 {
     // Indices as unsigned, which widen to addresses for free.
     auto cellAt = [cellData] (std::uint32_t index) {
@@ -136,6 +137,13 @@ bool lookUpTable (const float* cellData, float start, float end, float stepsPerD
         anyMissed = anyMissed || ! answered;
     }
     return anyMissed;
+}
+
+TESSIVAL_VECTOR_CLONES
+bool lookUpTable (const float* cellData, float start, float end, float stepsPerDb, const float* levelsDb, float* factors,
+                  std::size_t count) noexcept
+{
+    return lookUpTableInline (cellData, start, end, stepsPerDb, levelsDb, factors, count);
 }
 } // namespace
 

@@ -55,8 +55,9 @@ TESSIVAL_INLINE std::int32_t magnitudeBits (float x) noexcept
     return bits < infinityBits ? bits : 0;
 }
 
-TESSIVAL_VECTOR_CLONES
-StretchSums sumStretch (const float* x, int length, const float* weight) noexcept
+// The body is inlined into each clone below: clang refuses direct calls that pass 32-byte
+// vectors between a clone and a helper built for the baseline.
+TESSIVAL_INLINE StretchSums sumStretchInline (const float* x, int length, const float* weight) noexcept
 {
     Floats sums {};
     Bits peaks {};
@@ -84,6 +85,12 @@ StretchSums sumStretch (const float* x, int length, const float* weight) noexcep
         result.weightedSquares += weight[i] * magnitude * magnitude;
     }
     return result;
+}
+
+TESSIVAL_VECTOR_CLONES
+StretchSums sumStretch (const float* x, int length, const float* weight) noexcept
+{
+    return sumStretchInline (x, length, weight);
 }
 } // namespace
 
