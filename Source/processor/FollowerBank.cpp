@@ -1,7 +1,6 @@
 #include "processor/FollowerBank.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include <juce_core/juce_core.h>
 
@@ -188,8 +187,7 @@ TESSIVAL_INLINE void writeBlended (const FollowerBank::Block& block, std::size_t
         const auto blended = __builtin_convertvector (keep * primaries + blend * secondaries, simd::Floats4);
         if (i + 1 < length)
         {
-            std::memcpy (block.blended[0] + start + i, &blended[0], 2 * sizeof (float));
-            std::memcpy (block.blended[1] + start + i, &blended[2], 2 * sizeof (float));
+            simd::storePairs (block.blended[0] + start + i, block.blended[1] + start + i, blended);
         }
         else
         {
