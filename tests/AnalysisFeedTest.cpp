@@ -56,6 +56,33 @@ TEST (AnalysisFeed, FramesPerBlockCoversTheBlockWithTwoToSpareWithinThreeToTen)
     EXPECT_GT (h.processor.analysisFeed().lastProcessTime(), 0.0);
 }
 
+// The audio-stop check allows at least 0.2 s since the stamp, so a stamp may lag the latest block
+// by a little, never by more than 10 ms of audio; small blocks then read the clock far less often.
+TEST (AnalysisFeed, BlockTimeIsStampedAtTheFirstBlockAndEveryTenMillisecondsOfAudio)
+{
+    AnalysisFeed feed;
+    feed.prepare (48000.0, 64);
+    auto stampAfter = [&feed] (int numBlocks) {
+        for (int b = 0; b < numBlocks; ++b)
+            feed.beginBlock (64, 48000.0, 1, false, false);
+        return feed.lastProcessTime();
+    };
+    auto waitForTheClock = [] (double since) {
+        while (AnalysisFeed::clockSeconds() <= since + 1e-4) {}
+    };
+
+    const auto first = stampAfter (1);
+    EXPECT_GT (first, 0.0);
+    waitForTheClock (first);
+    EXPECT_EQ (stampAfter (7), first); // these begin at most 448 samples after the stamped one
+    EXPECT_GT (stampAfter (1), first); // this one 512 samples after: over 10 ms
+
+    feed.prepare (48000.0, 64);
+    const auto beforePrepare = feed.lastProcessTime();
+    waitForTheClock (beforePrepare);
+    EXPECT_GT (stampAfter (1), beforePrepare);
+}
+
 TEST (AnalysisFeed, AFullRingDropsTheNewFrameAndLeavesTheIndicesAlone)
 {
     AnalysisRing ring;

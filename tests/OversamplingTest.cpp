@@ -167,7 +167,7 @@ TEST (Oversampling, TenHertzLowCutStaysStableAtEightTimesHighRates)
         h.instantPeakFollowers().set ("lowCut", 10.0f).set ("oversampling", 3.0f);
         h.prepare (hostRate, 2048);
         h.run (makeSignal (2, (int) hostRate * 2, [] (int, int) { return 0.5f; }), 2048);
-        const auto& side = h.processor.engine().followers().symmetric[0].primary;
+        const auto side = h.processor.engine().followers().symmetric[0].primary;
         EXPECT_TRUE (std::isfinite (side.linear));
         // The 8x path settles to (almost) nothing: the oversampling filters leave a tiny ripple.
         EXPECT_LT (side.decibels, -60.0) << hostRate;

@@ -27,8 +27,8 @@ void expectNear (float actual, double expected, const std::string& where)
     ASSERT_NEAR (actual, expected, 1e-6 + std::abs (expected) * 2e-4) << where;
 }
 
-const FollowerPair& side0 (ProcessorHarness& h) { return h.processor.engine().followers().symmetric[0]; }
-const FollowerPair& side1 (ProcessorHarness& h) { return h.processor.engine().followers().symmetric[1]; }
+FollowerPair side0 (ProcessorHarness& h) { return h.processor.engine().followers().symmetric[0]; }
+FollowerPair side1 (ProcessorHarness& h) { return h.processor.engine().followers().symmetric[1]; }
 
 struct CurveCase
 {
@@ -331,22 +331,23 @@ TEST (Routing, TenHertzLowCutStaysStableAndDecaysAtEveryRate)
 TEST (Asymmetric, HalfWavesFollowSeparatelyAndZeroUpdatesBoth)
 {
     ProcessorHarness h (Set::stereo());
-        h.instantPeakFollowers();
+    h.instantPeakFollowers();
     h.set ("asymMode", 1.0f);
     h.prepare (rate);
-    const auto& followers = h.processor.engine().followers();
+    auto positive = [&h] { return h.processor.engine().followers().positive[0].primary.linear; };
+    auto negative = [&h] { return h.processor.engine().followers().negative[0].primary.linear; };
 
     h.run (constantOn (2, 16, { { 0, 0.5f } }));
-    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, levelTolerance);
-    EXPECT_EQ (followers.negative[0].primary.linear, detectorFloorLinear);
+    EXPECT_NEAR (positive(), 0.5, levelTolerance);
+    EXPECT_EQ (negative(), detectorFloorLinear);
 
     h.run (constantOn (2, 16, { { 0, -0.25f } }));
-    EXPECT_NEAR (followers.positive[0].primary.linear, 0.5, levelTolerance); // untouched by negative samples
-    EXPECT_NEAR (followers.negative[0].primary.linear, 0.25, levelTolerance);
+    EXPECT_NEAR (positive(), 0.5, levelTolerance); // untouched by negative samples
+    EXPECT_NEAR (negative(), 0.25, levelTolerance);
 
     h.run (constantOn (2, 1, {}));
-    EXPECT_EQ (followers.positive[0].primary.linear, detectorFloorLinear);
-    EXPECT_EQ (followers.negative[0].primary.linear, detectorFloorLinear);
+    EXPECT_EQ (positive(), detectorFloorLinear);
+    EXPECT_EQ (negative(), detectorFloorLinear);
 }
 
 TEST (Asymmetric, OutputHighPassRunsOnlyInAsymmetricModeAndKeepsItsState)
@@ -569,8 +570,8 @@ TEST (Robustness, TheLargestFloatsKeepEveryDetectorValueFinite)
     const auto biggest = std::numeric_limits<float>::max();
     h.run (makeSignal (2, 256, [=] (int, int i) { return i % 2 == 0 ? biggest : -biggest; }), 64);
 
-    for (const auto* pair : { &side0 (h), &side1 (h) })
-        EXPECT_TRUE (std::isfinite (pair->primary.decibels) && std::isfinite (pair->secondary.linear));
+    for (const auto& pair : { side0 (h), side1 (h) })
+        EXPECT_TRUE (std::isfinite (pair.primary.decibels) && std::isfinite (pair.secondary.linear));
     for (int field = 0; field < AnalysisFrame::numFields; ++field)
         EXPECT_TRUE (std::isfinite (h.processor.analysisFeed().latest ((AnalysisFrame::Field) field))) << field;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace tessival
 {
@@ -17,6 +18,8 @@ int AnalysisFeed::framesPerBlockFor (int numSamples, double hostRate) noexcept
 void AnalysisFeed::prepare (double hostRate, int maxBlockSize) noexcept
 {
     perBlock.store (framesPerBlockFor (maxBlockSize, hostRate));
+    perBlockSize = -1;
+    samplesSinceStamp = std::numeric_limits<double>::infinity();
     interval = countdown = std::max (hostRate / 60.0, 1.0);
     intervalRate = hostRate;
     clearPending();
@@ -26,9 +29,20 @@ void AnalysisFeed::prepare (double hostRate, int maxBlockSize) noexcept
 
 void AnalysisFeed::beginBlock (int numSamples, double hostRate, int rateFactor, bool bypassed, bool midSideRuns) noexcept
 {
-    processTime.store (clockSeconds(), std::memory_order_relaxed);
+    if (samplesSinceStamp * stampsPerSecond >= hostRate)
+    {
+        processTime.store (clockSeconds(), std::memory_order_relaxed);
+        samplesSinceStamp = 0.0;
+    }
+    samplesSinceStamp += numSamples;
+
     blockSize.store (numSamples, std::memory_order_relaxed);
-    perBlock.store (framesPerBlockFor (numSamples, hostRate), std::memory_order_relaxed);
+    if (numSamples != perBlockSize || hostRate != perBlockRate)
+    {
+        perBlock.store (framesPerBlockFor (numSamples, hostRate), std::memory_order_relaxed);
+        perBlockSize = numSamples;
+        perBlockRate = hostRate;
+    }
 
     const auto rate = std::max (rateFactor * hostRate, 1.0);
     const auto newInterval = std::max (rate / 60.0, 1.0);

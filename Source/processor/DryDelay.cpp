@@ -23,53 +23,65 @@ void DryDelay::clear() noexcept
     writePosition = 0;
 }
 
+namespace
+{
+// A run of `count` samples that starts at ring position `start` (anywhere from -size to
+// 2 * size) and may wrap: its part up to the end of the ring and its part from the start.
+struct RingRuns
+{
+    int position, first, second;
+};
+
+RingRuns ringRuns (int start, int count, int size) noexcept
+{
+    const auto position = start < 0 ? start + size : (start >= size ? start - size : start);
+    const auto first = std::min (count, size - position);
+    return { position, first, count - first };
+}
+} // namespace
+
 void DryDelay::push (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>* dry, int delay) noexcept
 {
     const auto size = line.getNumSamples();
-    if (size == 0)
+    // The line always holds a block and its delay; anything longer would overwrite itself.
+    jassert (numSamples < size || size == 0);
+    if (size == 0 || numSamples <= 0)
         return;
+    numSamples = std::min (numSamples, size);
 
-    if (dry != nullptr)
-        dry->clear();
-
-    // Copies count samples around the ring: from[ring position start ...] to to[...], split at the wrap.
-    auto forEachRun = [size] (int start, int count, auto&& copy) {
-        auto position = ((start % size) + size) % size;
-        for (int done = 0; done < count;)
-        {
-            const auto run = std::min (count - done, size - position);
-            copy (position, done, run);
-            done += run;
-            position = 0;
-        }
-    };
-
+    const auto write = ringRuns (writePosition, numSamples, size);
+    float* const* ring = line.getArrayOfWritePointers();
+    const auto numInputs = input.getNumChannels();
     for (int ch = 0; ch < line.getNumChannels(); ++ch)
     {
-        auto* destination = line.getWritePointer (ch);
-        const auto* source = input.getNumChannels() > 0 ? input.getReadPointer (std::min (ch, input.getNumChannels() - 1)) : nullptr;
-        forEachRun (writePosition, numSamples, [&] (int position, int offset, int run) {
-            if (source != nullptr)
-                std::copy (source + offset, source + offset + run, destination + position);
-            else
-                std::fill (destination + position, destination + position + run, 0.0f);
-        });
+        auto* destination = ring[ch];
+        if (numInputs == 0)
+        {
+            std::fill_n (destination + write.position, write.first, 0.0f);
+            std::fill_n (destination, write.second, 0.0f);
+            continue;
+        }
+        const auto* source = input.getReadPointer (std::min (ch, numInputs - 1));
+        std::copy_n (source, write.first, destination + write.position);
+        std::copy_n (source + write.first, write.second, destination);
     }
     isClear = false;
-    writePosition = (writePosition + numSamples) % size;
+    writePosition = write.second > 0 ? write.second : write.position + write.first;
+    if (writePosition == size)
+        writePosition = 0;
 
     if (dry == nullptr)
         return;
 
+    dry->clear();
     const auto effectiveDelay = std::min (delay, std::max (size - numSamples - 1, 0));
-    const auto count = std::min (numSamples, dry->getNumSamples());
+    const auto read = ringRuns (writePosition - numSamples - effectiveDelay, std::min (numSamples, dry->getNumSamples()), size);
     for (int ch = 0; ch < dry->getNumChannels(); ++ch)
     {
         const auto* source = line.getReadPointer (std::min (ch, line.getNumChannels() - 1));
         auto* destination = dry->getWritePointer (ch);
-        forEachRun (writePosition - numSamples - effectiveDelay, count, [&] (int position, int offset, int run) {
-            std::copy (source + position, source + position + run, destination + offset);
-        });
+        std::copy_n (source + read.position, read.first, destination);
+        std::copy_n (source, read.second, destination + read.first);
     }
 }
 } // namespace tessival

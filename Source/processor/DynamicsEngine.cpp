@@ -39,6 +39,7 @@ void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const 
     weightB.assign ((std::size_t) detectorChannels, 0.0);
     weightA.assign ((std::size_t) detectorChannels, 0.0);
     counted.assign ((std::size_t) detectorChannels, false);
+    weightsKey = {};
 
     for (auto& rate : rates)
     {
@@ -97,6 +98,10 @@ bool DynamicsEngine::isEligibleUnpaired (int channel, const StageSettings& s) co
 
 void DynamicsEngine::prepareDetectorWeights (int numDetectorChannels, const StageSettings& s) noexcept
 {
+    const WeightsKey key { numDetectorChannels, s.external, s.centreFeeds, s.lfeFeeds };
+    if (std::exchange (weightsKey, key) == key)
+        return;
+
     std::fill (weightB.begin(), weightB.end(), 0.0);
     std::fill (weightA.begin(), weightA.end(), 0.0);
     std::fill (counted.begin(), counted.end(), false);
@@ -156,15 +161,16 @@ void DynamicsEngine::processStereoStage (const juce::AudioBuffer<float>& detecto
         takeStereoFrames (feed, chunk, s);
         applyStereoGains (out, numChannels, chunk, s);
     }
+}
 
-    // Only the followers that ran have moved.
-    if (s.asymmetric)
-    {
-        settle (levels.positive[0], levels.positive[1]);
-        settle (levels.negative[0], levels.negative[1]);
-    }
-    else
-        settle (levels.symmetric[0], levels.symmetric[1]);
+FollowerLevels DynamicsEngine::followers() const noexcept
+{
+    auto settled = levels;
+    settle (settled.symmetric[0], settled.symmetric[1]);
+    settle (settled.positive[0], settled.positive[1]);
+    settle (settled.negative[0], settled.negative[1]);
+    settle (settled.mid, settled.side);
+    return settled;
 }
 
 bool DynamicsEngine::sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept
@@ -497,7 +503,6 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
         takeMidSideFrames (feed, chunk, s);
     }
     feed.flushPending();
-    settle (levels.mid, levels.side);
 
     float* const* out = main.getArrayOfWritePointers();
     for (auto [l, r] : pairs)

@@ -47,7 +47,7 @@ struct StageSettings
     bool midSideStageRuns() const noexcept { return midCurve != nullptr || sideCurve != nullptr || soloMode != 0; }
 };
 
-// The latest follower levels, for display and tests.
+// Follower levels, for display and tests.
 struct FollowerLevels
 {
     std::array<FollowerPair, 2> symmetric;   // side 0, side 1
@@ -74,7 +74,9 @@ public:
     void processMidSideStage (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& main, int numSamples,
                               const StageSettings& settings, AnalysisFeed& feed) noexcept;
 
-    const FollowerLevels& followers() const noexcept { return levels; }
+    // The latest follower levels with their amplitudes worked out, which the audio thread leaves
+    // to whoever reads them.
+    FollowerLevels followers() const noexcept;
     const std::vector<ChannelRole>& channelRoles() const noexcept { return roles; }
     const std::vector<std::pair<int, int>>& channelPairs() const noexcept { return pairs; }
 
@@ -146,9 +148,17 @@ private:
     std::vector<bool> paired;
     int numMainChannels = 0;
 
-    // Per block: how each detector channel feeds side b, side a, and the linked level.
+    // How each detector channel feeds side b, side a, and the linked level; worked out again only
+    // when what they depend on changes.
     std::vector<double> weightB, weightA;
     std::vector<bool> counted;
+    struct WeightsKey
+    {
+        int numDetector = -1;
+        bool external = false, centreFeeds = false, lfeFeeds = false;
+        bool operator== (const WeightsKey&) const = default;
+    };
+    WeightsKey weightsKey;
     std::vector<double> channelSamples; // one chunk of each detector channel, trimmed and filtered
 
     std::array<RateState, numRates> rates;
