@@ -5,6 +5,7 @@
 
 #include "FastMath.h"
 #include "Vectors.h"
+#include "processor/RaisedFlag.h"
 
 namespace tessival
 {
@@ -136,11 +137,12 @@ void GainMatchMeter::measureInput (const juce::AudioBuffer<float>& input, int nu
 
 void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept
 {
-    if (const auto movedDb = pendingOutputGainDb.exchange (0.0f); movedDb != 0.0f)
-        out.energy *= fastmath::pow10 ((double) movedDb / 10.0);
+    // A plain load first, as for a raised flag.
+    if (pendingOutputGainDb.load (std::memory_order_relaxed) != 0.0f)
+        out.energy *= fastmath::pow10 ((double) pendingOutputGainDb.exchange (0.0f) / 10.0);
     out.measure (output, numSamples, decay);
 
-    if (peakResetRequested.exchange (false))
+    if (takeRaisedFlag (peakResetRequested))
     {
         in.peakHold = out.peakHold = 0.0f;
         in.holdCountdown = out.holdCountdown = 0;

@@ -1,4 +1,5 @@
 #include "processor/OversamplingPath.h"
+#include "processor/RaisedFlag.h"
 
 namespace tessival
 {
@@ -55,7 +56,7 @@ bool OversamplingPath::growFor (int numSamples)
 
 void OversamplingPath::resetIfRequested() noexcept
 {
-    if (! resetRequested.exchange (false))
+    if (! takeRaisedFlag (resetRequested))
         return;
 
     for (auto* group : { &main, &sidechain })

@@ -5,6 +5,7 @@
 #include "processor/ParameterLayout.h"
 #include "processor/SampleKernels.h"
 #include "ui/TessivalAudioProcessorEditor.h"
+#include "processor/RaisedFlag.h"
 
 namespace tessival
 {
@@ -169,7 +170,7 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
 
-    if (cached.lowCutDirty.exchange (false))
+    if (takeRaisedFlag (cached.lowCutDirty))
         dynamics.setLowCut (cached.lowCutHz.load());
     oversampling.resetIfRequested(); // a factor change: no block is using the oversamplers now
     reportLatencyIfDirty();
@@ -182,7 +183,7 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // silence the plug-in for good; it is played as silence instead.
     silenceNonFinite (mainInput, numSamples);
     silenceNonFinite (sidechain, numSamples);
-    const auto settleBypass = bypassSettleRequested.exchange (false); // before bypass is read
+    const auto settleBypass = takeRaisedFlag (bypassSettleRequested); // before bypass is read
     const auto bypassed = isOn (raw.bypass);
     if (settleBypass)
         outputStage.settle (bypassed);
@@ -272,7 +273,7 @@ void TessivalAudioProcessor::runOversampled (juce::AudioBuffer<float>& main, con
 
 void TessivalAudioProcessor::reportLatencyIfDirty()
 {
-    if (! latencyDirty.exchange (false))
+    if (! takeRaisedFlag (latencyDirty))
         return;
 
     latencySamples = oversampling.latencyFor (activeRateIndex());
