@@ -165,14 +165,18 @@ TEST (AnalysisFeed, ChangingTheProcessingRateMidPeriodKeepsTheElapsedFraction)
     EXPECT_DOUBLE_EQ (h.processor.analysisFeed().frameCountdown(), 600.0 / 800.0 * 6400.0 - 800.0);
 }
 
+// Small blocks refresh the differences every 10 ms of audio rather than every block.
 TEST (GainMatch, OutputGainShowsAsPeakAndEnergyDifference)
 {
-    ProcessorHarness h;
-    h.set ("outGain", 6.0f);
-    h.prepare (rate, 512);
-    h.run (tone ((int) rate * 6, 0.25f), 512);
-    EXPECT_NEAR (h.processor.gainMatch().deltaPeakDb(), 6.0f, 0.1f);
-    EXPECT_NEAR (h.processor.gainMatch().deltaEnergyDb(), 6.0f, 0.1f);
+    for (const auto blockSize : { 512, 64, 37 })
+    {
+        ProcessorHarness h;
+        h.set ("outGain", 6.0f);
+        h.prepare (rate, blockSize);
+        h.run (tone ((int) rate * 6, 0.25f), blockSize);
+        EXPECT_NEAR (h.processor.gainMatch().deltaPeakDb(), 6.0f, 0.1f) << blockSize;
+        EXPECT_NEAR (h.processor.gainMatch().deltaEnergyDb(), 6.0f, 0.1f) << blockSize;
+    }
 }
 
 TEST (GainMatch, EnergyDifferenceIsZeroWhenBothSidesAreBelowMinusEightyFour)

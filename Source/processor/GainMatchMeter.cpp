@@ -26,6 +26,8 @@ void GainMatchMeter::prepare (double hostRate) noexcept
     for (std::size_t i = 0; i < decay.weight.size(); ++i)
         decay.weight[i] = (float) decay.power[(std::size_t) stretch - 1 - i];
     holdSamples = (int) std::lround (5.0 * hostRate);
+    deltaInterval = std::max ((int) (hostRate / 100.0), 1);
+    samplesSinceDeltas = deltaInterval;
     peakDelta = 0.0f;
     energyDelta = 0.0f;
 }
@@ -137,34 +139,46 @@ void GainMatchMeter::measureInput (const juce::AudioBuffer<float>& input, int nu
 
 void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept
 {
+    samplesSinceDeltas += numSamples;
     // A plain load first, as for a raised flag.
     if (pendingOutputGainDb.load (std::memory_order_relaxed) != 0.0f)
+    {
         out.energy *= fastmath::pow10 ((double) pendingOutputGainDb.exchange (0.0f) / 10.0);
+        samplesSinceDeltas = deltaInterval;
+    }
     out.measure (output, numSamples, decay);
 
     if (takeRaisedFlag (peakResetRequested))
     {
         in.peakHold = out.peakHold = 0.0f;
         in.holdCountdown = out.holdCountdown = 0;
+        samplesSinceDeltas = deltaInterval;
     }
 
     if (bypassed)
     {
         in.peakHold = out.peakHold = in.peak;
         in.holdCountdown = out.holdCountdown = 0;
-        peakDelta = 0.0f;
-        energyDelta = 0.0f;
+        peakDelta.store (0.0f, std::memory_order_relaxed);
+        energyDelta.store (0.0f, std::memory_order_relaxed);
+        samplesSinceDeltas = deltaInterval;
         return;
     }
 
     in.hold (holdSamples, numSamples);
     out.hold (holdSamples, numSamples);
+    if (samplesSinceDeltas >= deltaInterval)
+        updateDeltas();
+}
 
+void GainMatchMeter::updateDeltas() noexcept
+{
+    samplesSinceDeltas = 0;
     const auto peakDifference = decibelsAbove (out.peakHold, in.peakHold);
     const auto bothSilent = in.rms < silentRms && out.rms < silentRms;
     const auto energyDifference = bothSilent ? 0.0 : decibelsAbove (out.rms, in.rms);
-    peakDelta = (float) std::clamp (peakDifference, -48.0, 48.0);
-    energyDelta = (float) std::clamp (energyDifference, -48.0, 48.0);
+    peakDelta.store ((float) std::clamp (peakDifference, -48.0, 48.0), std::memory_order_relaxed);
+    energyDelta.store ((float) std::clamp (energyDifference, -48.0, 48.0), std::memory_order_relaxed);
 }
 
 void GainMatchMeter::resetPeakHolds() noexcept

@@ -17,7 +17,7 @@ public:
     void prepare (double hostRate) noexcept;
 
     void measureInput (const juce::AudioBuffer<float>& input, int numSamples) noexcept;
-    // After the bypass crossfade; updates the deltas.
+    // After the bypass crossfade; updates the deltas (see deltaInterval).
     void measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept;
 
     float deltaPeakDb() const noexcept { return peakDelta.load (std::memory_order_relaxed); }
@@ -53,9 +53,14 @@ private:
         void hold (int holdSamples, int numSamples) noexcept;
     };
 
+    void updateDeltas() noexcept;
+
     Side in, out;
     Decay decay;
     int holdSamples = 0;
+    // The deltas are for the eye and for a match press: worked out once per 10 ms of audio, and
+    // at once after a peak reset or an output gain move, rather than at every small block.
+    int deltaInterval = 1, samplesSinceDeltas = 0;
     std::atomic<float> peakDelta { 0.0f }, energyDelta { 0.0f };
     std::atomic<bool> peakResetRequested { false };
     std::atomic<float> pendingOutputGainDb { 0.0f };

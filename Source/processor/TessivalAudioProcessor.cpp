@@ -121,7 +121,7 @@ void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels
 }
 
 StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex,
-                                                         bool bypassed) const noexcept
+                                                         bool bypassed) noexcept
 {
     StageSettings s;
     s.rateIndex = rateIndex;
@@ -133,7 +133,7 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.midToSide = isOn (raw.midToSide);
     s.asymmetric = isOn (raw.asymMode);
     // Both ranges stay within +-48 dB, where the fast power of ten is exact to 1e-10.
-    s.detectorGain = fastmath::dbToGain (valueOf (raw.scTrim));
+    s.detectorGain = detectorTrim (valueOf (raw.scTrim));
     s.lowCutOn = cached.lowCutHz.load (std::memory_order_relaxed) > 9.01f;
     s.link = valueOf (raw.chLink) / 100.0;
 
@@ -159,8 +159,7 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.release2Weight = valueOf (raw.release2Mix) / 100.0f;
     const auto wet = valueOf (raw.mix) / 100.0f;
     const auto compensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
-    const auto outputGain = (float) fastmath::dbToGain (valueOf (raw.outGain));
-    s.midSideMix = { wet, compensation, outputGain };
+    s.midSideMix = { wet, compensation, (float) outputGain (valueOf (raw.outGain)) };
     s.stereoMix = s.midSideStageRuns() ? samples::StageMix { wet, 1.0f, 1.0f } : s.midSideMix;
     return s;
 }

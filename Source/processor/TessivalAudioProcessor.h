@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "FastMath.h"
 #include "model/CurveModel.h"
 #include "model/PresetManager.h"
 #include "model/SettingsCommands.h"
@@ -117,7 +119,7 @@ private:
     void reportLatencyIfDirty();
     void growForBlock (int numSamples, int numOutputChannels);
     int activeRateIndex() const noexcept;
-    StageSettings readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex, bool bypassed) const noexcept;
+    StageSettings readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex, bool bypassed) noexcept;
     void runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
                         const StageSettings& settings) noexcept;
     void runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
@@ -143,8 +145,29 @@ private:
         std::atomic<float>* asymMode = nullptr;
     };
 
+    // A gain in dB as a factor, worked out again only when the value moves: parameters sit still
+    // for thousands of blocks. Audio thread.
+    class DecibelGain
+    {
+    public:
+        double operator() (float db) noexcept
+        {
+            if (db != lastDb)
+            {
+                lastDb = db;
+                factor = fastmath::dbToGain (db);
+            }
+            return factor;
+        }
+
+    private:
+        float lastDb = std::numeric_limits<float>::quiet_NaN(); // the first call works it out
+        double factor = 1.0;
+    };
+
     CachedParameters cached;
     RawValues raw;
+    DecibelGain detectorTrim, outputGain;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
     TimeCoefficients timeCoefficients;
     std::atomic<double> hostRate { 44100.0 };
