@@ -293,6 +293,8 @@ TEST (StateDocument, CorruptChunksChangeNothing)
         // Found by fuzzing: the framework's parser read past its buffer on this.
         { "UTF-8 cut inside an attribute", binaryOf ("<P x=\"\xf5") },
         { "malformed continuation bytes", binaryOf ("<?xml \xed\xed\xed\xed\xed\xed\xed\xed\xed\xed\"?>") },
+        // The parser steps over a 0xff as if three bytes followed it, past the end of the text.
+        { "bytes that are never UTF-8 in an element's text", binaryOf ("<PARAMETERS>\xff\xff\xff\xff\xff") },
     };
 
     for (const auto& c : cases)

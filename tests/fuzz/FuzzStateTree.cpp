@@ -1,6 +1,9 @@
 // Arbitrary state trees (XML text, mutated from real full documents) applied as they are, A/B
-// part included, then driven through the slot operations that walk that part.
+// part included, then driven through the slot operations that walk that part. The text takes
+// the way outside XML always takes: the framework's parser alone reads past its buffer on
+// malformed UTF-8.
 #include "FuzzHarness.h"
+#include "model/XmlInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -8,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzz.restart();
     auto& state = fuzz.processor.state();
 
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    const auto xml = tessival::XmlInput::parseText (reinterpret_cast<const char*> (data), size);
     if (xml != nullptr && state.applyState (juce::ValueTree::fromXml (*xml)))
     {
         state.ensureSlots();
