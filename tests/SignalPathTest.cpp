@@ -4,6 +4,7 @@
 
 #include "ProcessorHarness.h"
 #include "processor/DetectorKernels.h"
+#include "processor/ScopedFlushDenormals.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -560,6 +561,37 @@ TEST (Blocks, AnyBlockPartitionGivesTheSameOutputIncludingBlocksLongerThanPrepar
         }
     }
 }
+
+#if JUCE_USE_SSE_INTRINSICS
+// Hosts differ: most set the flush flags on their audio threads, some leave them off. Either way
+// a block runs with denormals flushed, and the host gets its register back as it was.
+TEST (Robustness, BlocksFlushDenormalsAndLeaveTheHostsRegisterAsItWas)
+{
+    constexpr auto flags = ScopedFlushDenormals::flags;
+    // The control bits: arithmetic anywhere sets the six sticky status bits below them.
+    const auto control = [] { return _mm_getcsr() & ~0x3fu; };
+    const auto original = _mm_getcsr();
+    ProcessorHarness h;
+    h.prepare (rate, 64);
+
+    for (const auto hostSetsFlags : { false, true })
+    {
+        const auto host = (hostSetsFlags ? (original | flags) : (original & ~flags)) & ~0x3fu;
+        _mm_setcsr (host);
+        {
+            const ScopedFlushDenormals flush;
+            EXPECT_EQ (_mm_getcsr() & flags, flags) << hostSetsFlags;
+            volatile float denormal = std::numeric_limits<float>::denorm_min() * 4.0f;
+            EXPECT_EQ (denormal * 1.0f, 0.0f) << hostSetsFlags;
+        }
+        EXPECT_EQ (control(), host) << hostSetsFlags;
+
+        h.run (makeSignal (2, 256, [] (int, int i) { return 0.5f * std::sin (0.01f * (float) i); }), 64);
+        EXPECT_EQ (control(), host) << hostSetsFlags;
+    }
+    _mm_setcsr (original);
+}
+#endif
 
 TEST (Robustness, TheLargestFloatsKeepEveryDetectorValueFinite)
 {

@@ -6,6 +6,7 @@
 #include "processor/SampleKernels.h"
 #include "ui/TessivalAudioProcessorEditor.h"
 #include "processor/RaisedFlag.h"
+#include "processor/ScopedFlushDenormals.h"
 
 namespace tessival
 {
@@ -166,7 +167,7 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
 
 void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals flushDenormals;
     const auto numSamples = buffer.getNumSamples();
 
     if (takeRaisedFlag (cached.lowCutDirty))
