@@ -57,7 +57,7 @@ TEST (AnalysisFeed, FramesPerBlockCoversTheBlockWithTwoToSpareWithinThreeToTen)
 }
 
 // The audio-stop check allows at least 0.2 s since the stamp, so a stamp may lag the latest block
-// by a little, never by more than 10 ms of audio; small blocks then read the clock far less often.
+// by a little, never by more than 10 ms of audio and a block; small blocks then read the clock far less often.
 TEST (AnalysisFeed, BlockTimeIsStampedAtTheFirstBlockAndEveryTenMillisecondsOfAudio)
 {
     AnalysisFeed feed;

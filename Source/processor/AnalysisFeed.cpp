@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 namespace tessival
 {
@@ -19,7 +18,7 @@ void AnalysisFeed::prepare (double hostRate, int maxBlockSize) noexcept
 {
     perBlock.store (framesPerBlockFor (maxBlockSize, hostRate));
     perBlockSize = -1;
-    samplesSinceStamp = std::numeric_limits<double>::infinity();
+    stampRefresh.prepare (hostRate, 100.0);
     interval = countdown = std::max (hostRate / 60.0, 1.0);
     intervalRate = hostRate;
     clearPending();
@@ -29,12 +28,9 @@ void AnalysisFeed::prepare (double hostRate, int maxBlockSize) noexcept
 
 void AnalysisFeed::beginBlock (int numSamples, double hostRate, int rateFactor, bool bypassed, bool midSideRuns) noexcept
 {
-    if (samplesSinceStamp * stampsPerSecond >= hostRate)
-    {
+    stampRefresh.count (numSamples);
+    if (stampRefresh.takeDue())
         processTime.store (clockSeconds(), std::memory_order_relaxed);
-        samplesSinceStamp = 0.0;
-    }
-    samplesSinceStamp += numSamples;
 
     blockSize.store (numSamples, std::memory_order_relaxed);
     if (numSamples != perBlockSize || hostRate != perBlockRate)

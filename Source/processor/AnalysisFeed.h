@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "processor/AnalysisRing.h"
+#include "processor/SampleInterval.h"
 
 namespace tessival
 {
@@ -67,7 +68,7 @@ public:
     float latest (AnalysisFrame::Field field) const noexcept { return latestValues[(std::size_t) field].load (std::memory_order_relaxed); }
     void setLatest (AnalysisFrame::Field field, float value) noexcept { latestValues[(std::size_t) field].store (value, std::memory_order_relaxed); }
     int framesPerBlock() const noexcept { return perBlock.load (std::memory_order_relaxed); }
-    // The start of a recent block: the latest, or one at most 10 ms of audio before it.
+    // The start of a recent block: the latest, or one at most 10 ms of audio and a block before it.
     double lastProcessTime() const noexcept { return processTime.load (std::memory_order_relaxed); }
     int lastBlockSize() const noexcept { return blockSize.load (std::memory_order_relaxed); }
 
@@ -102,8 +103,7 @@ private:
     // Reading the clock costs as much as a few dozen samples' processing. The audio-stop check
     // allows at least 0.2 s, so the time is stamped once per 10 ms of audio; the first block
     // after prepare always stamps.
-    static constexpr double stampsPerSecond = 100.0;
-    double samplesSinceStamp = 0.0;
+    SampleInterval stampRefresh;
     std::atomic<int> perBlock { 4 };
     // What perBlock was last worked out for.
     int perBlockSize = -1;

@@ -26,8 +26,7 @@ void GainMatchMeter::prepare (double hostRate) noexcept
     for (std::size_t i = 0; i < decay.weight.size(); ++i)
         decay.weight[i] = (float) decay.power[(std::size_t) stretch - 1 - i];
     holdSamples = (int) std::lround (5.0 * hostRate);
-    deltaInterval = std::max ((int) (hostRate / 100.0), 1);
-    samplesSinceDeltas = deltaInterval;
+    deltaRefresh.prepare (hostRate, 100.0);
     peakDelta = 0.0f;
     energyDelta = 0.0f;
 }
@@ -139,12 +138,12 @@ void GainMatchMeter::measureInput (const juce::AudioBuffer<float>& input, int nu
 
 void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept
 {
-    samplesSinceDeltas += numSamples;
+    deltaRefresh.count (numSamples);
     // A plain load first, as for a raised flag.
     if (pendingOutputGainDb.load (std::memory_order_relaxed) != 0.0f)
     {
         out.energy *= fastmath::pow10 ((double) pendingOutputGainDb.exchange (0.0f) / 10.0);
-        samplesSinceDeltas = deltaInterval;
+        deltaRefresh.makeDue();
     }
     out.measure (output, numSamples, decay);
 
@@ -152,7 +151,7 @@ void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int 
     {
         in.peakHold = out.peakHold = 0.0f;
         in.holdCountdown = out.holdCountdown = 0;
-        samplesSinceDeltas = deltaInterval;
+        deltaRefresh.makeDue();
     }
 
     if (bypassed)
@@ -161,19 +160,18 @@ void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int 
         in.holdCountdown = out.holdCountdown = 0;
         peakDelta.store (0.0f, std::memory_order_relaxed);
         energyDelta.store (0.0f, std::memory_order_relaxed);
-        samplesSinceDeltas = deltaInterval;
+        deltaRefresh.makeDue();
         return;
     }
 
     in.hold (holdSamples, numSamples);
     out.hold (holdSamples, numSamples);
-    if (samplesSinceDeltas >= deltaInterval)
+    if (deltaRefresh.takeDue())
         updateDeltas();
 }
 
 void GainMatchMeter::updateDeltas() noexcept
 {
-    samplesSinceDeltas = 0;
     const auto peakDifference = decibelsAbove (out.peakHold, in.peakHold);
     const auto bothSilent = in.rms < silentRms && out.rms < silentRms;
     const auto energyDifference = bothSilent ? 0.0 : decibelsAbove (out.rms, in.rms);

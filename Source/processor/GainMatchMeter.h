@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "processor/SampleInterval.h"
+
 namespace tessival
 {
 /*  Peak (held for five seconds) and one-second energy of the main input and output, and their
@@ -17,7 +19,7 @@ public:
     void prepare (double hostRate) noexcept;
 
     void measureInput (const juce::AudioBuffer<float>& input, int numSamples) noexcept;
-    // After the bypass crossfade; updates the deltas (see deltaInterval).
+    // After the bypass crossfade; updates the deltas (see deltaRefresh).
     void measureOutput (const juce::AudioBuffer<float>& output, int numSamples, bool bypassed) noexcept;
 
     float deltaPeakDb() const noexcept { return peakDelta.load (std::memory_order_relaxed); }
@@ -60,7 +62,7 @@ private:
     int holdSamples = 0;
     // The deltas are for the eye and for a match press: worked out once per 10 ms of audio, and
     // at once after a peak reset or an output gain move, rather than at every small block.
-    int deltaInterval = 1, samplesSinceDeltas = 0;
+    SampleInterval deltaRefresh;
     std::atomic<float> peakDelta { 0.0f }, energyDelta { 0.0f };
     std::atomic<bool> peakResetRequested { false };
     std::atomic<float> pendingOutputGainDb { 0.0f };
