@@ -183,6 +183,36 @@ void expectClose (float actual, double expected, const std::string& where)
 }
 } // namespace
 
+TEST (VectorKernels, MidAndSideInOnePassAreTheScaledSumAndDifference)
+{
+    constexpr int length = 203; // not a whole number of vectors
+    auto left = audio (length, 7), right = audio (length, 8);
+    // What the kernel must still take as silence, and the float range's ends.
+    left[60] = std::numeric_limits<float>::quiet_NaN();
+    right[61] = std::numeric_limits<float>::infinity();
+    left[62] = right[62] = -std::numeric_limits<float>::infinity();
+    left[63] = std::numeric_limits<float>::max();
+    right[64] = -std::numeric_limits<float>::max();
+    left[65] = right[66] = std::numeric_limits<float>::denorm_min();
+
+    auto scaled = [] (double gain, float x) { return std::isfinite (gain * x) ? gain * x : 0.0; };
+    for (const auto gain : { 1.0, 251.18864315095797, 0.00398 })
+        for (const auto sideIsMid : { false, true })
+            for (const auto n : { length, 7, 1 })
+            {
+                std::vector<double> mid (length, -1.0), side (length, -1.0);
+                detector::midAndSideOf (left.data(), right.data(), gain, sideIsMid, mid.data(), side.data(), n);
+                for (std::size_t i = 0; i < (std::size_t) length; ++i)
+                {
+                    const auto l = scaled (gain, left[i]), r = scaled (gain, right[i]);
+                    const auto inBlock = i < (std::size_t) n;
+                    // The same arithmetic in the same order: equal to the bit.
+                    ASSERT_EQ (mid[i], inBlock ? (l + r) * 0.5 : -1.0) << i << " gain " << gain << ", " << n << " samples";
+                    ASSERT_EQ (side[i], inBlock ? (sideIsMid ? (l + r) * 0.5 : (l - r) * 0.5) : -1.0) << i << " gain " << gain;
+                }
+            }
+}
+
 TEST (VectorKernels, GainLoopsGiveThePlainWetDryFormula)
 {
     constexpr int length = 203; // not a whole number of vectors

@@ -10,14 +10,31 @@
 
 namespace tessival::detector
 {
+namespace
+{
+TESSIVAL_INLINE double scaled (double gain, float x) noexcept
+{
+    const auto product = gain * (double) x;
+    return product - product == 0.0 ? product : 0.0; // false only for Inf and NaN
+}
+
+struct MidAndSide
+{
+    double mid, side;
+};
+
+TESSIVAL_INLINE MidAndSide midAndSideFrom (double left, double right, bool sideIsMid) noexcept
+{
+    const auto mid = (left + right) * 0.5, side = (left - right) * 0.5;
+    return { mid, sideIsMid ? mid : side };
+}
+} // namespace
+
 TESSIVAL_VECTOR_CLONES
 void scale (const float* x, double gain, double* v, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-    {
-        const auto scaled = gain * (double) x[i];
-        v[i] = scaled - scaled == 0.0 ? scaled : 0.0; // false only for Inf and NaN
-    }
+        v[i] = scaled (gain, x[i]);
 }
 
 TESSIVAL_VECTOR_CLONES
@@ -32,9 +49,21 @@ void midAndSide (double* __restrict left, double* __restrict right, bool sideIsM
 {
     for (int i = 0; i < n; ++i)
     {
-        const auto mid = (left[i] + right[i]) * 0.5, side = (left[i] - right[i]) * 0.5;
-        left[i] = mid;
-        right[i] = sideIsMid ? mid : side;
+        const auto ms = midAndSideFrom (left[i], right[i], sideIsMid);
+        left[i] = ms.mid;
+        right[i] = ms.side;
+    }
+}
+
+TESSIVAL_VECTOR_CLONES
+void midAndSideOf (const float* __restrict left, const float* __restrict right, double gain, bool sideIsMid, double* __restrict mid,
+                   double* __restrict side, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto ms = midAndSideFrom (scaled (gain, left[i]), scaled (gain, right[i]), sideIsMid);
+        mid[i] = ms.mid;
+        side[i] = ms.side;
     }
 }
 

@@ -15,6 +15,9 @@ void addWeighted (const double* v, double weight, double* sum, int n) noexcept;
 // Left and right in place into mid = (left + right) / 2 and side = (left - right) / 2, or with
 // sideIsMid the mid in both.
 void midAndSide (double* left, double* right, bool sideIsMid, int n) noexcept;
+// The same from a left and a right channel that are scaled on the way (as `scale` does): what
+// scale, addWeighted and midAndSide give for two channels that feed one side each, in one pass.
+void midAndSideOf (const float* left, const float* right, double gain, bool sideIsMid, double* mid, double* side, int n) noexcept;
 // A running mean square m = coeff * m + (1 - coeff) * v^2, worked out four samples at a time
 // (which shortens the chain from one sample to the next) in groups counted from the start of
 // playback, so that no choice of block size changes its rounding. It holds the mean square

@@ -173,10 +173,15 @@ FollowerLevels DynamicsEngine::followers() const noexcept
     return settled;
 }
 
+bool DynamicsEngine::eachChannelFeedsOneSide (int numDetector) const noexcept
+{
+    return numDetector == 2 && weightB[0] == 1.0 && weightB[1] == 0.0 && weightA[0] == 0.0 && weightA[1] == 1.0;
+}
+
 bool DynamicsEngine::sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept
 {
-    return numDetector == 2 && weightB[0] == 1.0 && weightB[1] == 0.0 && weightA[0] == 0.0 && weightA[1] == 1.0
-        && counted[0] && counted[1] && rate.channelRms[0] == rate.rmsB && rate.channelRms[1] == rate.rmsA;
+    return eachChannelFeedsOneSide (numDetector) && counted[0] && counted[1] && rate.channelRms[0] == rate.rmsB
+        && rate.channelRms[1] == rate.rmsA;
 }
 
 void DynamicsEngine::detect (const float* const* in, int numDetector, const StageSettings& s, RateState& rate,
@@ -427,22 +432,27 @@ void DynamicsEngine::detectMidSide (const float* const* in, int numDetector, con
     auto* mid = chunk.signal[0].data();
     auto* side = chunk.signal[1].data();
 
-    // Left and right first, in the places mid and side then take.
-    std::fill_n (mid, n, 0.0);
-    std::fill_n (side, n, 0.0);
-    for (int j = 0; j < numDetector; ++j)
+    if (eachChannelFeedsOneSide (numDetector))
+        detector::midAndSideOf (in[0] + chunk.start, in[1] + chunk.start, s.detectorGain, s.midToSide, mid, side, n);
+    else
     {
-        const auto weightLeft = weightB[(std::size_t) j], weightRight = weightA[(std::size_t) j];
-        if (weightLeft == 0.0 && weightRight == 0.0)
-            continue;
-        auto* v = channelSamples.data();
-        detector::scale (in[j] + chunk.start, s.detectorGain, v, n);
-        if (weightLeft != 0.0)
-            detector::addWeighted (v, weightLeft, mid, n);
-        if (weightRight != 0.0)
-            detector::addWeighted (v, weightRight, side, n);
+        // Left and right first, in the places mid and side then take.
+        std::fill_n (mid, n, 0.0);
+        std::fill_n (side, n, 0.0);
+        for (int j = 0; j < numDetector; ++j)
+        {
+            const auto weightLeft = weightB[(std::size_t) j], weightRight = weightA[(std::size_t) j];
+            if (weightLeft == 0.0 && weightRight == 0.0)
+                continue;
+            auto* v = channelSamples.data();
+            detector::scale (in[j] + chunk.start, s.detectorGain, v, n);
+            if (weightLeft != 0.0)
+                detector::addWeighted (v, weightLeft, mid, n);
+            if (weightRight != 0.0)
+                detector::addWeighted (v, weightRight, side, n);
+        }
+        detector::midAndSide (mid, side, s.midToSide, n);
     }
-    detector::midAndSide (mid, side, s.midToSide, n);
 
     if (s.lowCutOn)
         for (int k = 0; k < n; ++k)

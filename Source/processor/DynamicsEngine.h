@@ -116,6 +116,8 @@ private:
 
     void detect (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
                  std::vector<HighPassFilter>& lowCut, StereoChunk& chunk) noexcept;
+    // Two detector channels, the first feeding side b (left, mid) alone and the second side a.
+    bool eachChannelFeedsOneSide (int numDetector) const noexcept;
     bool sidesAreTheChannels (int numDetector, const RateState& rate) const noexcept;
     // Peak/RMS blend of chunk.signal's two sides into chunk.level.
     static void peakAndRmsOfSides (StereoChunk& chunk, const StageSettings& settings, int phase, detector::MeanSquare& rms0,
