@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ProcessorHarness.h"
+#include "processor/OversamplingSwitch.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -160,9 +161,12 @@ TEST (AnalysisFeed, ChangingTheProcessingRateMidPeriodKeepsTheElapsedFraction)
     EXPECT_DOUBLE_EQ (h.processor.analysisFeed().frameCountdown(), 600.0);
 
     h.set ("oversampling", 3.0f);
+    const auto fadeOut = (int) std::lround (rate * OversamplingSwitch::fadeSeconds);
+    h.run (tone (fadeOut), fadeOut); // the output fades out before the factor switches
+    EXPECT_DOUBLE_EQ (h.processor.analysisFeed().frameInterval(), 800.0);
     h.run (tone (100), 100); // 800 samples at 8x
     EXPECT_DOUBLE_EQ (h.processor.analysisFeed().frameInterval(), 6400.0);
-    EXPECT_DOUBLE_EQ (h.processor.analysisFeed().frameCountdown(), 600.0 / 800.0 * 6400.0 - 800.0);
+    EXPECT_DOUBLE_EQ (h.processor.analysisFeed().frameCountdown(), (600.0 - fadeOut) / 800.0 * 6400.0 - 800.0);
 }
 
 // Small blocks refresh the differences every 10 ms of audio rather than every block.

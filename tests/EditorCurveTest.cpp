@@ -171,6 +171,67 @@ TEST_F (EditorCurveTest, ClosingTheEditorMidDragKeepsTheDragAsOneStepAndLaterEdi
     EXPECT_EQ (view().workingCopy().nodes(), audioNodes());
 }
 
+// A node dragged 30 dB in under half a second while a tone plays: every commit of the drag
+// reaches the audio thread, and the gain it applies glides from one to the next.
+TEST_F (EditorCurveTest, DraggingANodeWhileATonePlaysGlidesTheGainWithoutAStep)
+{
+    loadCurve ({ { -90, -90 }, { -12, -12 }, { 0, 0 } }, { 1, 1 });
+    processor.parameters.getParameter ("mix")->setValueNotifyingHost (1.0f); // fully wet: the output follows the curve
+    constexpr int blockSize = 512, capacity = 48000 * 6;
+    constexpr float amplitude = 0.25f;
+    std::vector<float> in ((std::size_t) capacity), out ((std::size_t) capacity);
+    std::atomic<int> recorded { 0 };
+    std::atomic<bool> playing { true };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, blockSize);
+                           juce::MidiBuffer midi;
+                           for (int start = 0; playing && start + blockSize <= capacity; start += blockSize)
+                           {
+                               for (int i = 0; i < blockSize; ++i)
+                                   in[(std::size_t) (start + i)] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * (start + i) / 48000.0);
+                               for (int ch = 0; ch < 2; ++ch)
+                                   buffer.copyFrom (ch, 0, in.data() + start, blockSize);
+                               processor.processBlock (buffer, midi);
+                               std::copy_n (buffer.getReadPointer (0), blockSize, out.data() + start);
+                               recorded = start + blockSize;
+                               std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                           }
+                       });
+
+    EXPECT_TRUE (pumpUntil ([&] { return recorded >= 48000 / 2; })); // the followers settle on the tone
+    const auto from = pixelOf ({ -12.0f, -12.0f });
+    const auto to = pixelOf ({ -12.0f, -42.0f });
+    pointer.moveTo (view(), from);
+    pointer.press();
+    const auto dragStart = recorded.load();
+    constexpr int steps = 20;
+    for (int step = 1; step <= steps; ++step)
+    {
+        pointer.moveTo (view(), from + (to - from) * ((float) step / (float) steps));
+        letTimersRun (20.0);
+    }
+    const auto dragEnd = recorded.load();
+    pointer.release();
+    EXPECT_TRUE (pumpUntil ([&] { return recorded >= dragEnd + 48000 / 4; }));
+    playing = false;
+    audio.join();
+
+    EXPECT_LT (dragEnd - dragStart, 48000 / 2 + 2 * blockSize); // under half a second of audio
+    EXPECT_NEAR (audioNodes()[1].y, -42.0f, 1.0f);
+    auto gainDbAt = [&] (int i) { return 20.0 * std::log10 (std::abs ((double) out[(std::size_t) i] / (double) in[(std::size_t) i])); };
+    auto loud = [&] (int i) { return std::abs (in[(std::size_t) i]) > 0.5f * amplitude; };
+    auto largestStep = 0.0;
+    for (int i = 1; i < recorded; ++i)
+        if (loud (i) && loud (i - 1))
+            largestStep = std::max (largestStep, std::abs (gainDbAt (i) - gainDbAt (i - 1)));
+    EXPECT_LE (largestStep, 0.2);
+    auto last = recorded - 1;
+    while (! loud (last))
+        --last;
+    EXPECT_LT (gainDbAt (last) - gainDbAt (dragStart), -25.0); // the node took the gain with it
+}
+
 TEST_F (EditorCurveTest, OpeningAndClosingWhileAudioRunsKeepsDrawingTheLiveCurve)
 {
     std::atomic<bool> playing { true };

@@ -6,6 +6,7 @@
 
 #include "ProcessorHarness.h"
 #include "processor/HalfBandOversampler.h"
+#include "processor/OversamplingSwitch.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -120,6 +121,8 @@ TEST (Oversampling, IdentityCurveReproducesTheInputDelayedByTheFrameworkLatency)
     }
 }
 
+// A switch while playing fades the output out, switches at the next block and fades back in:
+// from then on the host sees the new latency and the dry signal moves with it.
 TEST (Oversampling, SwitchingWhilePlayingReportsTheNewLatencyAndMovesTheDrySignalWithIt)
 {
     ProcessorHarness h;
@@ -135,9 +138,58 @@ TEST (Oversampling, SwitchingWhilePlayingReportsTheNewLatencyAndMovesTheDrySigna
     const auto output = h.run (input, 256);
     const auto latency = frameworkLatency (2);
     EXPECT_EQ (listener.reported.back(), latency);
-    for (int i = 256; i < input.getNumSamples(); ++i)
+    const auto fadeLength = (int) std::lround (rate * OversamplingSwitch::fadeSeconds);
+    for (int i = 0; i < 256 - fadeLength; ++i)
+        ASSERT_EQ (output.getSample (0, i), input.getSample (0, i)) << i; // the fade ends with the block
+    EXPECT_EQ (output.getSample (0, 255), 0.0f);
+    for (int i = 256 + fadeLength; i < input.getNumSamples(); ++i)
         ASSERT_EQ (output.getSample (0, i), input.getSample (0, i - latency)) << i;
     h.processor.removeListener (&listener);
+}
+
+// The switch cannot run on through the new filters; it must not click either.
+TEST (Oversampling, SwitchingFactorsWhilePlayingNeverStepsFurtherThanTheSignalItself)
+{
+    for (const auto blockSize : { 64, 512, 333 })
+    {
+        SCOPED_TRACE (blockSize);
+        ProcessorHarness h;
+        h.set ("mix", 100.0f);
+        h.prepare (rate, 512);
+        const auto signal = makeSignal (2, 48000, [] (int, int i) { return sine (0.5f, 1000.0, rate, i); });
+        auto largestStepOf = [] (const juce::AudioBuffer<float>& audio) {
+            auto largest = 0.0f;
+            for (int i = 1; i < audio.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (audio.getSample (0, i) - audio.getSample (0, i - 1)));
+            return largest;
+        };
+
+        juce::AudioBuffer<float> output (2, 48000);
+        for (int part = 0; part < 3; ++part)
+        {
+            const auto from = part * 16000;
+            h.set ("oversampling", part == 1 ? 2.0f : 0.0f);
+            juce::AudioBuffer<float> piece (2, 16000);
+            for (int ch = 0; ch < 2; ++ch)
+                piece.copyFrom (ch, 0, signal, ch, from, 16000);
+            const auto processed = h.run (piece, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, from, processed, ch, 0, 16000);
+        }
+        // The signal's own largest step, as each factor passes it on steadily (the filters'
+        // fractional delay moves the samples' phase on the sine by a little).
+        auto steadyStep = largestStepOf (signal);
+        for (const auto end : { 16000, 32000, 48000 })
+        {
+            const juce::AudioBuffer<float> steady (output.getArrayOfWritePointers(), 2, end - 8000, 8000);
+            steadyStep = std::max (steadyStep, largestStepOf (steady));
+        }
+        EXPECT_LE (largestStepOf (output), steadyStep * 1.0001f); // up to the filters' rounding
+        // It switched to 4x and back, and the output runs at full level again after each switch.
+        EXPECT_EQ (h.processor.getLatencySamples(), 0);
+        for (const auto end : { 16000, 32000, 48000 })
+            EXPECT_NEAR (output.getRMSLevel (0, end - 4800, 4800), 0.5f / std::sqrt (2.0f), 0.005f) << end;
+    }
 }
 
 TEST (Oversampling, ABlockTwiceThePreparedSizeGrowsAndReportsTheLatencyAgainAtTheNextBlock)

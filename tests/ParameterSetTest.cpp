@@ -93,7 +93,7 @@ TEST (ParameterSet, OversamplingChoiceIsRoundedHalfAwayFromZeroAndNeverLeavesIts
     {
         CachedParameters cached;
         cached.oversamplingIndex = 2;
-        EXPECT_EQ (cached.apply ("oversampling", value), CachedParameters::Consequence::switchOversampling);
+        EXPECT_EQ (cached.apply ("oversampling", value), CachedParameters::Consequence::none);
         EXPECT_EQ (cached.oversamplingIndex.load(), index) << "value " << value;
     }
 }

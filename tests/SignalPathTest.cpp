@@ -351,6 +351,8 @@ TEST (Asymmetric, HalfWavesFollowSeparatelyAndZeroUpdatesBoth)
     EXPECT_EQ (negative(), detectorFloorLinear);
 }
 
+// Switched off or on while playing, the high-pass crosses over in 10 ms; it keeps its state
+// while it is off.
 TEST (Asymmetric, OutputHighPassRunsOnlyInAsymmetricModeAndKeepsItsState)
 {
     ProcessorHarness h;
@@ -360,24 +362,33 @@ TEST (Asymmetric, OutputHighPassRunsOnlyInAsymmetricModeAndKeepsItsState)
     juce::dsp::IIR::Filter<double> reference (juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 20.0));
     juce::Random random (3);
     auto noise = [&random] (int samples) { return makeSignal (2, samples, [&] (int, int) { return random.nextFloat() - 0.3f; }); };
+    const auto crossover = (int) std::lround (rate * 0.01);
 
-    auto expectFilteredLikeReference = [&] (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out) {
+    auto expectFilteredLikeReference = [&] (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int from) {
         for (int i = 0; i < in.getNumSamples(); ++i)
-            ASSERT_NEAR (out.getSample (0, i), reference.processSample (in.getSample (0, i)), 1e-6) << i;
+        {
+            const auto filtered = reference.processSample (in.getSample (0, i));
+            if (i >= from)
+            {
+                ASSERT_NEAR (out.getSample (0, i), filtered, 1e-6) << i;
+            }
+        }
     };
 
     const auto first = noise (1000);
-    expectFilteredLikeReference (first, h.run (first));
+    expectFilteredLikeReference (first, h.run (first), 0);
 
     h.set ("asymMode", 0.0f);
-    const auto bypassed = noise (500);
-    const auto passed = h.run (bypassed);
-    for (int i = 0; i < bypassed.getNumSamples(); ++i)
-        ASSERT_EQ (passed.getSample (0, i), bypassed.getSample (0, i));
+    const auto off = noise (crossover + 500);
+    const auto passed = h.run (off);
+    for (int i = 0; i < crossover; ++i)
+        reference.processSample (off.getSample (0, i)); // the filter runs on until it is out
+    for (int i = crossover; i < off.getNumSamples(); ++i)
+        ASSERT_EQ (passed.getSample (0, i), off.getSample (0, i)) << i;
 
     h.set ("asymMode", 1.0f);
-    const auto resumed = noise (1000);
-    expectFilteredLikeReference (resumed, h.run (resumed)); // continues from the kept state
+    const auto resumed = noise (crossover + 1000);
+    expectFilteredLikeReference (resumed, h.run (resumed), crossover); // continues from the kept state
 }
 
 namespace

@@ -253,6 +253,86 @@ TEST (VectorKernels, GainLoopsGiveThePlainWetDryFormula)
     }
 }
 
+// While wet/dry, compensation or output gain ramps, each sample mixes with its own values:
+// exactly what the steady loops give for those values, sample by sample.
+TEST (VectorKernels, RampedGainLoopsMixEachSampleAsTheSteadyLoopsWould)
+{
+    constexpr int length = 203;
+    const auto x = audio (length, 3), right = audio (length, 4);
+    const auto g0 = gains (length, 5), g1 = gains (length, 6);
+    std::vector<float> wet ((std::size_t) length), compensation ((std::size_t) length), out ((std::size_t) length);
+    for (std::size_t i = 0; i < (std::size_t) length; ++i)
+    {
+        wet[i] = 1.0f - (float) i / length;
+        compensation[i] = 1.0f + 3.0f * (float) i / length;
+        out[i] = 0.25f + (float) i / length;
+    }
+    const samples::VaryingMix ramp { wet.data(), compensation.data(), out.data() };
+
+    auto mixed = x, halfWaves = x;
+    samples::mixInGains (mixed.data(), g0.data(), length, ramp);
+    samples::mixInHalfWaveGains (halfWaves.data(), g0.data(), g1.data(), length, ramp);
+    std::array<std::vector<float>, 3> left { x, x, x }, rightOut { right, right, right };
+    for (int solo : { 0, 1, 2 })
+        samples::mixMidSide (left[(std::size_t) solo].data(), rightOut[(std::size_t) solo].data(), g0.data(), g1.data(), length, ramp, solo);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = (std::size_t) i;
+        const auto steady = ramp.at (i);
+        auto one = [&] (auto&& loop) {
+            auto v = x[k];
+            loop (&v, steady);
+            return v;
+        };
+        EXPECT_EQ (mixed[k], one ([&] (float* v, auto m) { samples::mixInGains (v, &g0[k], 1, m); })) << i;
+        EXPECT_EQ (halfWaves[k], one ([&] (float* v, auto m) { samples::mixInHalfWaveGains (v, &g0[k], &g1[k], 1, m); })) << i;
+        for (int solo : { 0, 1, 2 })
+        {
+            auto l = x[k], r = right[k];
+            samples::mixMidSide (&l, &r, &g0[k], &g1[k], 1, steady, solo);
+            EXPECT_EQ (left[(std::size_t) solo][k], l) << i << ", solo " << solo;
+            EXPECT_EQ (rightOut[(std::size_t) solo][k], r) << i << ", solo " << solo;
+        }
+    }
+}
+
+// While the release2 weight ramps, each sample blends its two followers with its own weight.
+TEST (VectorKernels, ARampingRelease2WeightBlendsEachSampleWithItsOwnWeight)
+{
+    constexpr int length = 3000;
+    const auto signal0 = detectorSignal (length, 7), signal1 = detectorSignal (length, 8);
+    const Levels side0 (signal0), side1 (signal1);
+    const FollowerTiming timing { followerCoefficient (5.0, rate), followerCoefficient (400.0, rate), followerCoefficient (8.0, rate), false, true };
+    AmplitudeStepTables tables;
+    tables.prepareFor (timing);
+
+    std::vector<float> weights ((std::size_t) length);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        weights[i] = (float) i / length;
+
+    BankRun primaryOnly (length), secondaryOnly (length), ramped (length);
+    // Chunks of odd lengths too, so that a chunk ends inside a pair of samples.
+    for (std::size_t start = 0, chunks = 0; start < (std::size_t) length; ++chunks)
+    {
+        const auto chunk = (int) std::min<std::size_t> (chunks % 2 == 0 ? 256 : 37, (std::size_t) length - start);
+        using enum FollowerBank::Gate;
+        FollowerBank::process (primaryOnly.block (side0, side1, signal0, signal1, start, chunk, always), timing, tables, 0.0f);
+        FollowerBank::process (secondaryOnly.block (side0, side1, signal0, signal1, start, chunk, always), timing, tables, 1.0f);
+        auto block = ramped.block (side0, side1, signal0, signal1, start, chunk, always);
+        block.release2Weights = weights.data() + start;
+        FollowerBank::process (block, timing, tables, 0.5f);
+        start += (std::size_t) chunk;
+    }
+
+    for (std::size_t i = 0; i < (std::size_t) length; ++i)
+    {
+        const double w = weights[i];
+        EXPECT_NEAR (ramped.blended0[i], (1.0 - w) * primaryOnly.blended0[i] + w * secondaryOnly.blended0[i], 1e-4) << i;
+        EXPECT_NEAR (ramped.blended1[i], (1.0 - w) * primaryOnly.blended1[i] + w * secondaryOnly.blended1[i], 1e-4) << i;
+    }
+}
+
 TEST (VectorKernels, HighPassBankFollowsTheOneChannelFilterForAnyChannelsAndBlocks)
 {
     constexpr int length = 4000;

@@ -20,8 +20,13 @@ public:
 
     // Any thread but the audio thread: the published curve, held by the caller for as long as it needs it.
     CurvePtr curve (int index) const noexcept { return published.load (index); }
-    // The audio thread, once per block: the published curve, valid until its next call.
-    const TransferCurve* curveOnAudioThread (int index) noexcept { return published.loadOnAudioThread (index); }
+    // The audio thread, at most once per block: the published curve, valid until its next call.
+    // With keepPrevious the curve the previous call returned stays valid until releaseKept.
+    const TransferCurve* curveOnAudioThread (int index, bool keepPrevious = false) noexcept
+    {
+        return published.loadOnAudioThread (index, keepPrevious);
+    }
+    void releaseKeptOnAudioThread (int index) noexcept { published.releaseKeptOnAudioThread (index); }
 
     std::vector<CurveNode> getCurveNodes (int index) const;
     SegmentKinds getCurveSegmentKinds (int index) const;

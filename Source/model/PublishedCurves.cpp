@@ -1,5 +1,6 @@
 #include "model/PublishedCurves.h"
 
+#include <cassert>
 #include <utility>
 
 namespace tessival
@@ -7,20 +8,28 @@ namespace tessival
 void CurveSlot::store (CurvePtr next) noexcept
 {
     // Freed here, after the lock, on the writer's thread.
-    CurvePtr released[2];
+    std::array<CurvePtr, 3> released;
     {
         Guard guard (busy);
         auto replaced = std::exchange (curve, std::move (next));
         latest.store (curve.get());
-        // The audio thread can be using only the curve it announces: keep that one, if it is
-        // one of the replaced ones, and free the rest.
+        // The audio thread can be using only the curves it announces or keeps: keep those
+        // among the replaced ones, and free the rest. The audio thread keeps a curve before it
+        // stops announcing it, so reading the announcement first never misses one in use.
         const auto* const inUse = announced.load();
-        if (replaced.get() == inUse)
-            released[0] = std::exchange (retired, std::move (replaced));
-        else
-            released[0] = std::move (replaced);
-        if (retired.get() != inUse)
-            released[1] = std::move (retired);
+        const auto* const alsoInUse = kept.load();
+        std::array<CurvePtr, 3> candidates { std::move (replaced), std::move (retired[0]), std::move (retired[1]) };
+        std::size_t numRetired = 0, numReleased = 0;
+        for (auto& candidate : candidates)
+        {
+            const auto* const c = candidate.get();
+            // Every publish is a new curve, so at most the two in use are retired at once.
+            assert (! (c != nullptr && (c == inUse || c == alsoInUse)) || numRetired < retired.size());
+            if (c != nullptr && (c == inUse || c == alsoInUse) && numRetired < retired.size())
+                retired[numRetired++] = std::move (candidate);
+            else
+                released[numReleased++] = std::move (candidate);
+        }
     }
 }
 

@@ -26,9 +26,10 @@ using CurvePtr = std::shared_ptr<const TransferCurve>;
 
     The audio thread takes neither that lock nor a reference: it announces the curve it is about
     to use and checks that it is still the latest, and a writer frees a replaced curve only while
-    the audio thread does not announce it. The one replaced curve it may still be using is kept
-    until a later store finds it released. So the audio thread never waits for another thread
-    and never frees a curve.
+    the audio thread does not announce it. It may also keep the curve it used before the latest
+    one (to fade from it): that one is announced as kept. The replaced curves it may still be
+    using (at most two) are kept until a later store finds them released. So the audio thread
+    never waits for another thread and never frees a curve.
 */
 class CurveSlot
 {
@@ -41,12 +42,16 @@ public:
 
     void store (CurvePtr next) noexcept;
 
-    // Audio thread only: the latest curve, valid until its next call.
-    const TransferCurve* loadOnAudioThread() noexcept
+    // Audio thread only: the latest curve, valid until its next call. With keepPrevious, the
+    // curve the previous call returned stays valid too, until releaseKept.
+    const TransferCurve* loadOnAudioThread (bool keepPrevious = false) noexcept
     {
         auto* latestCurve = latest.load();
-        if (latestCurve == announced.load (std::memory_order_relaxed))
+        auto* const previous = announced.load (std::memory_order_relaxed);
+        if (latestCurve == previous)
             return latestCurve; // announced before, so never freed since
+        if (keepPrevious)
+            kept.store (previous); // still announced, so still alive; kept before it is replaced
         for (;;)
         {
             announced.store (latestCurve);
@@ -56,6 +61,9 @@ public:
             latestCurve = check;
         }
     }
+
+    // Audio thread only: the kept curve is no longer used.
+    void releaseKept() noexcept { kept.store (nullptr); }
 
 private:
     struct Guard
@@ -73,13 +81,13 @@ private:
 
     mutable std::atomic_flag busy;
     CurvePtr curve;
-    CurvePtr retired; // replaced, and announced by the audio thread when it was replaced
-    std::atomic<const TransferCurve*> latest { nullptr }, announced { nullptr };
+    std::array<CurvePtr, 2> retired; // replaced, and announced or kept by the audio thread when it was replaced
+    std::atomic<const TransferCurve*> latest { nullptr }, announced { nullptr }, kept { nullptr };
 };
 
 /*  The three curves the audio thread evaluates. The message thread publishes fully built,
-    immutable curves; the audio thread loads each slot once per block and uses that curve for
-    the block, so a curve published mid-block takes effect at the next one.
+    immutable curves; the audio thread loads each slot at most once per block and uses that
+    curve for the block, so a curve published mid-block takes effect at a later one.
 */
 class PublishedCurves
 {
@@ -89,7 +97,11 @@ public:
     // Any thread but the audio thread.
     CurvePtr load (int index) const noexcept { return slots[(std::size_t) index].load(); }
     // The audio thread, once per block: see CurveSlot.
-    const TransferCurve* loadOnAudioThread (int index) noexcept { return slots[(std::size_t) index].loadOnAudioThread(); }
+    const TransferCurve* loadOnAudioThread (int index, bool keepPrevious = false) noexcept
+    {
+        return slots[(std::size_t) index].loadOnAudioThread (keepPrevious);
+    }
+    void releaseKeptOnAudioThread (int index) noexcept { slots[(std::size_t) index].releaseKept(); }
 
     // Message thread.
     void publish (int index, CurvePtr curve) noexcept { slots[(std::size_t) index].store (std::move (curve)); }

@@ -34,7 +34,7 @@ CachedParameters::Consequence CachedParameters::apply (const juce::String& param
         // std::lround rounds half away from zero; a NaN from a broken host lands on 1x.
         const auto index = std::isfinite (newValue) ? std::lround (juce::jlimit (0.0f, 3.0f, newValue)) : 0L;
         oversamplingIndex.store (static_cast<int> (index), relaxed);
-        return Consequence::switchOversampling;
+        return Consequence::none;
     }
 
     return Consequence::none;

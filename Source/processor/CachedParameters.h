@@ -16,8 +16,7 @@ struct CachedParameters
     {
         none,
         recomputeTimeCoefficients,
-        rebuildLowCut,
-        switchOversampling
+        rebuildLowCut
     };
 
     // Stores the value of a listened parameter (denormalised, as the listener gets it).
@@ -28,7 +27,7 @@ struct CachedParameters
     std::atomic<float> release2Ms { 50.0f };
     std::atomic<float> rmsTimeMs { 1.0f };
     std::atomic<float> rmsBlendAmount { 0.1f };
-    std::atomic<int> oversamplingIndex { 0 };
+    std::atomic<int> oversamplingIndex { 0 }; // the audio thread switches to it at a block boundary
     std::atomic<float> lowCutHz { 9.0f };
     std::atomic<bool> lowCutDirty { false };
 };

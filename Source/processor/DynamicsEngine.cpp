@@ -10,6 +10,12 @@ namespace
 {
 constexpr double unpairedWeight = 0.707;
 
+// The release2 weights of the samples from `start` on, while the weight ramps.
+const float* release2WeightsFrom (const StageSettings& s, int start) noexcept
+{
+    return s.release2Weights != nullptr ? s.release2Weights + start : nullptr;
+}
+
 } // namespace
 
 void DynamicsEngine::prepare (double newHostRate, int maxSamplesPerBlock, const juce::AudioChannelSet& mainLayout,
@@ -298,8 +304,10 @@ void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSett
     const auto secondSide = bothSides ? 1u : 0u;
     auto block = [&] (std::array<FollowerPair, 2>& sides, FollowerBank::Gate gate, std::size_t firstTrack) {
         const auto bank = (std::size_t) gate;
-        return bankBlock ({ &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] }, secondSide, gate, followerPhase,
-                          followerReferences[bank], chunk, firstTrack);
+        auto b = bankBlock ({ &sides[0], bothSides ? &sides[1] : &mirroredSide0[bank] }, secondSide, gate, followerPhase,
+                            followerReferences[bank], chunk, firstTrack);
+        b.release2Weights = release2WeightsFrom (s, chunk.start);
+        return b;
     };
 
     if (! s.asymmetric)
@@ -311,12 +319,27 @@ void DynamicsEngine::follow (StereoChunk& chunk, bool bothSides, const StageSett
     followerPhase = (followerPhase + chunk.length) % FollowerBank::stretchLength;
 }
 
-void DynamicsEngine::gainsThrough (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept
+void DynamicsEngine::curveGains (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept
 {
     if (curve == nullptr)
         std::fill_n (gains, length, 1.0f);
     else
         curve->gainFactors (levelsDb, gains, length);
+}
+
+void DynamicsEngine::gainsThrough (const TransferCurve* curve, const StageSettings::CurveFade& fade, const float* levelsDb,
+                                   float* gains, std::size_t at, std::size_t length) noexcept
+{
+    for (std::size_t done = 0; done < length; done += chunkLength)
+    {
+        const auto n = std::min (length - done, (std::size_t) chunkLength);
+        curveGains (curve, levelsDb + done, gains + done, n);
+        if (fade.shares != nullptr)
+        {
+            curveGains (fade.from, levelsDb + done, fadingCurveGains.data(), n);
+            samples::crossfade (gains + done, fadingCurveGains.data(), fade.shares + at + done, (int) n);
+        }
+    }
 }
 
 void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& s) noexcept
@@ -331,7 +354,8 @@ void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const Sta
             std::copy_n (chunk.gain[track - 1].begin(), length, chunk.gain[track].begin());
         }
         else
-            gainsThrough (s.stereoCurve, chunk.blended[track].data(), chunk.gain[track].data(), length);
+            gainsThrough (s.stereoCurve, s.curveFades[mainCurve], chunk.blended[track].data(), chunk.gain[track].data(),
+                          (std::size_t) chunk.start, length);
     }
 }
 
@@ -371,7 +395,15 @@ void DynamicsEngine::applyStereoGains (float* const* out, int numChannels, const
             negative = g[neg + side].data();
         }
 
-        if (s.asymmetric)
+        if (s.stereoRamp.wet != nullptr)
+        {
+            const auto ramp = s.stereoRamp.from (chunk.start);
+            if (s.asymmetric)
+                samples::mixInHalfWaveGains (x, positive, negative, chunk.length, ramp);
+            else
+                samples::mixInGains (x, positive, chunk.length, ramp);
+        }
+        else if (s.asymmetric)
             samples::mixInHalfWaveGains (x, positive, negative, chunk.length, s.stereoMix);
         else
             samples::mixInGains (x, positive, chunk.length, s.stereoMix);
@@ -416,7 +448,7 @@ void DynamicsEngine::takeStereoFrames (AnalysisFeed& feed, const StereoChunk& ch
     });
 }
 
-void DynamicsEngine::growMidSideGains (int numSamples)
+void DynamicsEngine::growFor (int numSamples)
 {
     if ((std::size_t) numSamples > midGains.size())
     {
@@ -491,7 +523,7 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
     if (numDetector <= 0 || numChannels <= 0)
         return;
 
-    growMidSideGains (numSamples);
+    growFor (numSamples);
     prepareDetectorWeights (numDetector, s);
     stepTables.prepareFor (s.timing);
     auto& rate = rates[(std::size_t) s.rateIndex];
@@ -503,20 +535,27 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
     {
         chunk.length = std::min (chunkLength, numSamples - chunk.start);
         detectMidSide (in, numDetector, s, rate, chunk);
-        FollowerBank::process (bankBlock ({ &levels.mid, &levels.side }, 1, FollowerBank::Gate::always, midSidePhase, midSideReferences, chunk, 0),
-                               s.timing, stepTables, s.release2Weight);
+        auto block = bankBlock ({ &levels.mid, &levels.side }, 1, FollowerBank::Gate::always, midSidePhase, midSideReferences, chunk, 0);
+        block.release2Weights = release2WeightsFrom (s, chunk.start);
+        FollowerBank::process (block, s.timing, stepTables, s.release2Weight);
         midSidePhase = (midSidePhase + chunk.length) % FollowerBank::stretchLength;
 
         const auto at = (std::size_t) chunk.start, length = (std::size_t) chunk.length;
-        gainsThrough (s.midCurve, chunk.blended[0].data(), midGains.data() + at, length);
-        gainsThrough (s.sideCurve, chunk.blended[1].data(), sideGains.data() + at, length);
+        gainsThrough (s.midCurve, s.curveFades[midCurve], chunk.blended[0].data(), midGains.data() + at, at, length);
+        gainsThrough (s.sideCurve, s.curveFades[sideCurve], chunk.blended[1].data(), sideGains.data() + at, at, length);
         takeMidSideFrames (feed, chunk, s);
     }
     feed.flushPending();
 
     float* const* out = main.getArrayOfWritePointers();
+    const auto ramping = s.midSideRamp.wet != nullptr;
     for (auto [l, r] : pairs)
-        samples::mixMidSide (out[l], out[r], midGains.data(), sideGains.data(), numSamples, s.midSideMix, s.soloMode);
+    {
+        if (ramping)
+            samples::mixMidSide (out[l], out[r], midGains.data(), sideGains.data(), numSamples, s.midSideRamp, s.soloMode);
+        else
+            samples::mixMidSide (out[l], out[r], midGains.data(), sideGains.data(), numSamples, s.midSideMix, s.soloMode);
+    }
 
     // Channels outside the pairs follow the mid gain, and are silent while the side is soloed.
     for (int ch = 0; ch < numChannels; ++ch)
@@ -524,6 +563,8 @@ void DynamicsEngine::processMidSideStage (const juce::AudioBuffer<float>& detect
         {
             if (s.soloMode == 2)
                 std::fill_n (out[ch], numSamples, 0.0f);
+            else if (ramping)
+                samples::mixInGains (out[ch], midGains.data(), numSamples, s.midSideRamp);
             else
                 samples::mixInGains (out[ch], midGains.data(), numSamples, s.midSideMix);
         }

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "model/PublishedCurves.h"
 #include "model/TransferCurve.h"
 #include "processor/AnalysisFeed.h"
 #include "processor/ChannelRouting.h"
@@ -37,14 +38,25 @@ struct StageSettings
 
     // gain
     float release2Weight = 0.0f;
+    const float* release2Weights = nullptr; // per sample of the block while the weight ramps
     const TransferCurve* stereoCurve = nullptr; // null when that curve is off
     const TransferCurve* midCurve = nullptr;
     const TransferCurve* sideCurve = nullptr;
+    // While a curve changes, its gains fade in from the gains of the curve before (null: none).
+    struct CurveFade
+    {
+        const TransferCurve* from = nullptr;
+        const float* shares = nullptr; // the new curve's share at each sample of the block; null: no fade
+    };
+    std::array<CurveFade, 3> curveFades {}; // by CurveIndex
     // Compensation and output gain belong to the last stage that runs.
     samples::StageMix stereoMix, midSideMix;
+    // The same sample by sample while a value ramps (wet null otherwise).
+    samples::VaryingMix stereoRamp, midSideRamp;
     int soloMode = 0;                                         // 0 none, 1 mid, 2 side
+    bool midSideStage = false; // runs when the mid or side curve is on or a solo is chosen
 
-    bool midSideStageRuns() const noexcept { return midCurve != nullptr || sideCurve != nullptr || soloMode != 0; }
+    bool midSideStageRuns() const noexcept { return midSideStage; }
 };
 
 // Follower levels, for display and tests.
@@ -63,6 +75,9 @@ class DynamicsEngine
 {
 public:
     void prepare (double hostRate, int maxSamplesPerBlock, const juce::AudioChannelSet& mainLayout, int sidechainChannels);
+
+    // Room for a block of this many processing samples (hosts may exceed what they announced).
+    void growFor (int processingSamples);
 
     // Designs the detector low cut for every rate and clears the filters; 9 Hz (or less) is off.
     void setLowCut (float frequencyHz) noexcept;
@@ -129,8 +144,11 @@ private:
                                           std::size_t firstTrack) noexcept;
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     // Gain factors for blended levels through a curve, or 1 without one.
-    static void gainsThrough (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept;
-    static void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
+    static void curveGains (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept;
+    // The same through a curve that may be fading in; `at` is the first sample's place in the block.
+    void gainsThrough (const TransferCurve* curve, const StageSettings::CurveFade& fade, const float* levelsDb, float* gains,
+                       std::size_t at, std::size_t length) noexcept;
+    void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     void detectMidSide (const float* const* in, int numDetector, const StageSettings& settings, RateState& rate,
                         StereoChunk& chunk) noexcept;
     void takeMidSideFrames (AnalysisFeed& feed, const StereoChunk& chunk, const StageSettings& settings) const noexcept;
@@ -141,7 +159,6 @@ private:
     std::pair<int, int> channelsToProcess (const juce::AudioBuffer<float>& detector, const juce::AudioBuffer<float>& main) const noexcept;
     void prepareDetectorWeights (int numDetectorChannels, const StageSettings& settings) noexcept;
     bool isEligibleUnpaired (int channel, const StageSettings& settings) const noexcept;
-    void growMidSideGains (int numSamples);
 
     double hostRate = 44100.0;
     std::vector<ChannelRole> roles;
@@ -174,5 +191,6 @@ private:
     std::array<double, 4> midSideReferences {};
     std::array<FollowerPair, 3> mirroredSide0;                  // by FollowerBank::Gate, one output channel
     std::vector<float> midGains, sideGains;
+    std::array<float, chunkLength> fadingCurveGains;
 };
 } // namespace tessival

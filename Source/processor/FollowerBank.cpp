@@ -172,13 +172,21 @@ TESSIVAL_INLINE DoubleMask gateAt (const FollowerBank::Block& block, std::size_t
 }
 
 // Each pair's blend of primary and secondary for a stretch's steps, two samples per vector.
-TESSIVAL_INLINE void writeBlended (const FollowerBank::Block& block, std::size_t start, std::size_t length, double w,
-                                   std::array<Doubles, stretchLength + 1>& steps) noexcept
+template <bool ramping>
+TESSIVAL_INLINE void writeBlendedAs (const FollowerBank::Block& block, std::size_t start, std::size_t length, double w,
+                                     std::array<Doubles, stretchLength + 1>& steps) noexcept
 {
-    const auto keep = splat<Doubles> (1.0 - w), blend = splat<Doubles> (w);
+    auto keep = splat<Doubles> (1.0 - w), blend = splat<Doubles> (w);
     steps[length] = steps[length - 1]; // a partner for an odd last sample, not written out
     for (std::size_t i = 0; i < length; i += 2)
     {
+        if constexpr (ramping)
+        {
+            const auto* const weights = block.release2Weights + start + i;
+            const double now = weights[0], next = i + 1 < length ? weights[1] : weights[0];
+            blend = Doubles { now, next, now, next };
+            keep = splat<Doubles> (1.0) - blend;
+        }
         const auto& a = steps[i];
         const auto& b = steps[i + 1];
         // Pair 0 at both samples, then pair 1: each half of the vector stays where it is.
@@ -195,6 +203,15 @@ TESSIVAL_INLINE void writeBlended (const FollowerBank::Block& block, std::size_t
             block.blended[1][start + i] = blended[2];
         }
     }
+}
+
+TESSIVAL_INLINE void writeBlended (const FollowerBank::Block& block, std::size_t start, std::size_t length, double w,
+                                   std::array<Doubles, stretchLength + 1>& steps) noexcept
+{
+    if (block.release2Weights != nullptr)
+        writeBlendedAs<true> (block, start, length, w, steps);
+    else
+        writeBlendedAs<false> (block, start, length, w, steps);
 }
 
 // One bank's lanes at sample n: the step from `follower`, its grid point chosen from the lanes'

@@ -60,6 +60,8 @@ public:
         std::array<double, 4>* reference = nullptr;
         Gate gate = Gate::always;
         std::array<float*, 2> blended;          // out: each pair's blended level in dB, per sample
+        // The release2 weight at each sample, while it ramps; otherwise the one given for the block.
+        const float* release2Weights = nullptr;
     };
 
     static void process (const Block& block, const FollowerTiming& timing, const AmplitudeStepTables& tables,

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "processor/HighPassBank.h"
+#include "processor/SampleRamp.h"
 
 namespace tessival
 {
@@ -12,10 +13,13 @@ namespace tessival
 class OutputStage
 {
 public:
-    void prepare (double hostRate, int numOutputChannels, bool bypassed);
+    void prepare (double hostRate, int maxBlockSize, int numOutputChannels, bool bypassed);
+    void growFor (int numSamples);
 
-    // Runs the high-pass on every channel; its state is kept while asymmetric mode is off.
-    void highPass (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    // Runs the high-pass on every channel while it is on; its state is kept while it is off.
+    // Switched on or off it crosses over from the unfiltered output or to it in 10 ms, at once
+    // with `settle`.
+    void highPass (juce::AudioBuffer<float>& output, int numSamples, bool on, bool settle) noexcept;
 
     bool crossfadeNeeded (bool bypassed) const noexcept { return bypassed || bypassMix < 0.999999f; }
     // Ramps between processed and dry, and advances the ramp by the block length.
@@ -29,6 +33,9 @@ public:
 
 private:
     HighPassBank highPasses;
+    LinearRamp highPassShare;
+    juce::AudioBuffer<float> filtered;
+    std::vector<float> shares;
     float bypassMix = 1.0f;
     float rampStep = 1.0f;
 };

@@ -1,5 +1,4 @@
 #include "processor/OversamplingPath.h"
-#include "processor/RaisedFlag.h"
 
 namespace tessival
 {
@@ -20,7 +19,6 @@ void OversamplingPath::prepare (int mainChannels, int sidechainChannels, int max
     mainChannelCount = std::max (mainChannels, 1);
     sidechainChannelCount = std::max (sidechainChannels, 1);
     mainPreparedLength = sidechainPreparedLength = std::max (maxBlockSize, 1);
-    resetRequested = false;
 }
 
 int OversamplingPath::latencyFor (int rateIndex) const noexcept
@@ -54,11 +52,8 @@ bool OversamplingPath::growFor (int numSamples)
     return grewMain;
 }
 
-void OversamplingPath::resetIfRequested() noexcept
+void OversamplingPath::reset() noexcept
 {
-    if (! takeRaisedFlag (resetRequested))
-        return;
-
     for (auto* group : { &main, &sidechain })
         for (auto& oversampler : *group)
             if (oversampler != nullptr)

@@ -10,8 +10,7 @@ namespace tessival
 {
 /*  The oversamplers of the main path and the sidechain path for 2x, 4x and 8x (half-band
     polyphase IIR, maximum quality, fractional latency). Built in prepare, grown by longer
-    blocks, reset at a block boundary after the factor changed. Audio thread, except
-    requestReset, which any thread may call.
+    blocks, reset at the block boundary where the factor switches. Audio thread.
 */
 class OversamplingPath
 {
@@ -25,8 +24,7 @@ public:
     // Grows the oversamplers for a longer block; true when the main path had to grow.
     bool growFor (int numSamples);
 
-    void requestReset() noexcept { resetRequested.store (true); }
-    void resetIfRequested() noexcept;
+    void reset() noexcept;
 
     bool isAvailable (int rateIndex) const noexcept { return rateIndex > 0 && main[(std::size_t) rateIndex - 1] != nullptr; }
 
@@ -40,6 +38,5 @@ private:
     std::array<std::unique_ptr<HalfBandOversampler>, 3> main, sidechain;
     int mainChannelCount = 0, sidechainChannelCount = 0;
     int mainPreparedLength = 0, sidechainPreparedLength = 0;
-    std::atomic<bool> resetRequested { false };
 };
 } // namespace tessival

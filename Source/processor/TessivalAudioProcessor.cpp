@@ -26,18 +26,11 @@ TessivalAudioProcessor::TessivalAudioProcessor()
     bypassParameter = parameters.getParameter (id::bypass);
     jassert (bypassParameter != nullptr);
 
-    for (auto* parameterId : ParamIds::listened)
-        parameters.addParameterListener (parameterId, this);
-
     recomputeTimeCoefficients();
     stateModel.ensureSlots();
 }
 
-TessivalAudioProcessor::~TessivalAudioProcessor()
-{
-    for (auto* parameterId : ParamIds::listened)
-        parameters.removeParameterListener (parameterId, this);
-}
+TessivalAudioProcessor::~TessivalAudioProcessor() = default;
 
 const juce::String TessivalAudioProcessor::getName() const { return "Tessival"; }
 
@@ -60,7 +53,7 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     const auto sidechainChannels = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
 
     analysis.prepare (newSampleRate, maxBlockSize);
-    outputStage.prepare (newSampleRate, numOutputs, isOn (raw.bypass));
+    outputStage.prepare (newSampleRate, maxBlockSize, numOutputs, isOn (raw.bypass));
 
     // Re-read the parameters whose changes feed derived engine state, without marking the
     // preset as modified: the values did not change, the engine did.
@@ -74,8 +67,17 @@ void TessivalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     silentSidechain.clear();
 
     oversampling.prepare (numOutputs, sidechainChannels, maxBlockSize);
+    runningRateIndex = activeRateIndex();
+    rateSwitch.prepare (newSampleRate, maxBlockSize, runningRateIndex);
     maxLatency = oversampling.maxLatency();
-    latencySamples = oversampling.latencyFor (activeRateIndex());
+    latencySamples = oversampling.latencyFor (runningRateIndex);
+
+    // Every rate the block may run at: eight samples per host sample at most.
+    const auto maxProcessingSamples = maxBlockSize * 8;
+    gainRamps.prepare (newSampleRate, maxProcessingSamples);
+    curveFades.prepare (newSampleRate, maxProcessingSamples);
+    curveFades.settle (curveModel);
+    modeCrossfade.prepare (newSampleRate, maxBlockSize, numOutputs, dynamics);
     dryDelay.resize (numOutputs, maxBlockSize, maxLatency);
     dryBuffer.setSize (std::max (numOutputs, 1), maxBlockSize);
     dryBuffer.clear();
@@ -108,6 +110,12 @@ void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels
     // Hosts may exceed the size they announced; these are the only allocations the audio thread makes.
     if (oversampling.growFor (numSamples))
         latencyDirty = true; // grown filters may change the latency: reported at the next block
+    dynamics.growFor (numSamples * 8); // the copy a mode switch takes must fit where it goes
+    gainRamps.growFor (numSamples * 8);
+    curveFades.growFor (numSamples * 8);
+    modeCrossfade.growFor (numSamples * 8);
+    rateSwitch.growFor (numSamples);
+    outputStage.growFor (numSamples);
 
     const auto lineTooShort = dryDelay.length() < latencySamples + numSamples + 8;
     if (numSamples <= maxBlockSize && numOutputChannels <= dryDelay.numChannels() && ! lineTooShort
@@ -121,8 +129,7 @@ void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels
     silentSidechain.setSize (1, maxBlockSize);
 }
 
-StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex,
-                                                         bool bypassed) noexcept
+StageSettings TessivalAudioProcessor::readStageSettings (int rateIndex, bool bypassed) noexcept
 {
     StageSettings s;
     s.rateIndex = rateIndex;
@@ -150,29 +157,51 @@ StageSettings TessivalAudioProcessor::readStageSettings (const TransferCurve* co
     s.timing.release = s.timing.releaseInDb ? rates.release : rates.release * rates.release * rates.release;
     s.timing.release2 = s.timing.releaseInDb ? rates.release2 : rates.release2 * rates.release2 * rates.release2;
 
-    const auto mask = curveEnableMask.load (std::memory_order_relaxed);
-    auto drawn = [&curves] (int index) { return curves[index] != nullptr && curves[index]->numNodes() >= 3; };
-    s.stereoCurve = (mask & 1) != 0 ? curves[mainCurve] : nullptr;
-    s.midCurve = (mask & 2) != 0 && drawn (midCurve) ? curves[midCurve] : nullptr;
-    s.sideCurve = (mask & 4) != 0 && drawn (sideCurve) ? curves[sideCurve] : nullptr;
     s.soloMode = juce::jlimit (0, 2, soloMode.load (std::memory_order_relaxed));
-
-    s.release2Weight = valueOf (raw.release2Mix) / 100.0f;
-    const auto wet = valueOf (raw.mix) / 100.0f;
-    const auto compensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
-    s.midSideMix = { wet, compensation, (float) outputGain (valueOf (raw.outGain)) };
-    s.stereoMix = s.midSideStageRuns() ? samples::StageMix { wet, 1.0f, 1.0f } : s.midSideMix;
     return s;
+}
+
+GainRamps::Targets TessivalAudioProcessor::gainTargets() noexcept
+{
+    const auto compensation = isOn (raw.gainCompEnable) ? curveModel.gainCompensation() : 1.0f;
+    return { valueOf (raw.mix) / 100.0f, compensation, (float) outputGain (valueOf (raw.outGain)), valueOf (raw.release2Mix) / 100.0f };
+}
+
+void TessivalAudioProcessor::chooseChanges (StageSettings& s, int numSamples, bool settle) noexcept
+{
+    const auto factor = rateFactor (s.rateIndex);
+    const auto processingSamples = numSamples * factor;
+
+    curveFades.apply (curveModel, curveEnableMask.load (std::memory_order_relaxed), processingSamples, factor, settle, s);
+    s.midSideStage = s.midCurve != nullptr || s.sideCurve != nullptr || s.soloMode != 0;
+    modeCrossfade.begin (s, dynamics, numSamples, factor, settle);
+
+    const auto targets = gainTargets();
+    if (settle)
+        gainRamps.settle (targets);
+    gainRamps.advance (targets, processingSamples, factor);
+    gainRamps.assignTo (s);
 }
 
 void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const ScopedFlushDenormals flushDenormals;
     const auto numSamples = buffer.getNumSamples();
+    // Until a block has played, every change lands at once: there is nothing to fade from.
+    auto settle = ! processedSincePrepare.load (std::memory_order_relaxed);
 
     if (takeRaisedFlag (cached.lowCutDirty))
         dynamics.setLowCut (cached.lowCutHz.load());
-    oversampling.resetIfRequested(); // a factor change: no block is using the oversamplers now
+    auto switched = false;
+    runningRateIndex = rateSwitch.rateFor (activeRateIndex(), settle, switched);
+    if (switched)
+    {
+        // The output has faded out: no block is using the oversamplers, and nothing of what
+        // restarts is heard.
+        oversampling.reset();
+        latencyDirty = true;
+        settle = true;
+    }
     reportLatencyIfDirty();
 
     auto mainInput = getBusBuffer (buffer, true, 0);
@@ -194,47 +223,65 @@ void TessivalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     copyInputToOutput (mainInput, mainOutput);
 
-    // The block keeps these curves: one published meanwhile applies from the next block.
-    const TransferCurve* const curves[numCurves] { curveModel.curveOnAudioThread (mainCurve), curveModel.curveOnAudioThread (midCurve),
-                                                   curveModel.curveOnAudioThread (sideCurve) };
-    const auto settings = readStageSettings (curves, activeRateIndex(), bypassed);
+    auto settings = readStageSettings (runningRateIndex, bypassed);
+    chooseChanges (settings, numSamples, settle);
     analysis.beginBlock (numSamples, hostRate.load(), rateFactor (settings.rateIndex), bypassed, settings.midSideStageRuns());
 
-    const juce::AudioBuffer<float>* detector = &mainOutput;
-    if (settings.external)
+    const juce::AudioBuffer<float>* detectorSidechain = nullptr;
+    if (modeCrossfade.usesSidechain (settings))
     {
         if (sidechain.getNumChannels() > 0)
-            detector = &sidechain;
+            detectorSidechain = &sidechain;
         else
         {
             silentSidechain.clear (0, numSamples);
-            detector = &silentSidechain;
+            detectorSidechain = &silentSidechain;
         }
     }
 
     if (settings.rateIndex > 0)
-        runOversampled (mainOutput, *detector, numSamples, settings);
+        runOversampled (mainOutput, detectorSidechain, numSamples, settings);
     else
-        runGainStages (mainOutput, settings.external ? *detector : mainOutput, numSamples, settings);
+        runGainStages (mainOutput, detectorSidechain, numSamples, settings);
 
-    if (settings.asymmetric)
-        outputStage.highPass (mainOutput, numSamples);
+    outputStage.highPass (mainOutput, numSamples, settings.asymmetric, settle);
 
     if (crossfade)
         outputStage.crossfade (mainOutput, numSamples, dryBuffer, bypassed);
     else
         outputStage.advance (numSamples, bypassed);
+    rateSwitch.fade (mainOutput, numSamples);
 
     gainMatchMeter.measureOutput (mainOutput, numSamples, bypassed);
     processedSincePrepare.store (true, std::memory_order_relaxed);
 }
 
-void TessivalAudioProcessor::runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector,
+void TessivalAudioProcessor::runStages (DynamicsEngine& engine, AnalysisFeed& feed, juce::AudioBuffer<float>& main,
+                                        const juce::AudioBuffer<float>* sidechain, int numSamples,
+                                        const StageSettings& settings) noexcept
+{
+    // The internal source is the main signal: before the stereo stage for it, after it for the mid/side stage.
+    const auto& detector = settings.external && sidechain != nullptr ? *sidechain : main;
+    engine.processStereoStage (detector, main, numSamples, settings, feed);
+    if (settings.midSideStageRuns())
+        engine.processMidSideStage (detector, main, numSamples, settings, feed);
+}
+
+void TessivalAudioProcessor::runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain,
                                             int numSamples, const StageSettings& settings) noexcept
 {
-    dynamics.processStereoStage (detector, main, numSamples, settings, analysis);
-    if (settings.midSideStageRuns())
-        dynamics.processMidSideStage (detector, main, numSamples, settings, analysis);
+    if (! modeCrossfade.crossing())
+    {
+        runStages (dynamics, analysis, main, sidechain, numSamples, settings);
+        return;
+    }
+
+    auto& before = modeCrossfade.copyOf (main, numSamples);
+    runStages (dynamics, analysis, main, sidechain, numSamples, settings);
+    auto previous = modeCrossfade.previous (settings);
+    gainRamps.assignTo (previous);
+    runStages (modeCrossfade.previousEngine(), modeCrossfade.discardedFrames(), before, sidechain, numSamples, previous);
+    modeCrossfade.crossOver (main, numSamples);
 }
 
 namespace
@@ -249,7 +296,7 @@ juce::AudioBuffer<float> viewOf (juce::dsp::AudioBlock<float> block, std::array<
 }
 } // namespace
 
-void TessivalAudioProcessor::runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector,
+void TessivalAudioProcessor::runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain,
                                              int numSamples, const StageSettings& settings) noexcept
 {
     const auto rateIndex = settings.rateIndex;
@@ -258,15 +305,15 @@ void TessivalAudioProcessor::runOversampled (juce::AudioBuffer<float>& main, con
     std::array<float*, 64> mainPointers {}, detectorPointers {};
     auto upsampledMain = viewOf (oversampling.upsampleMain (rateIndex, mainBlock), mainPointers);
 
-    if (settings.external)
+    if (sidechain != nullptr)
     {
-        const juce::dsp::AudioBlock<const float> detectorBlock (detector.getArrayOfReadPointers(),
-                                                                 (size_t) detector.getNumChannels(), (size_t) numSamples);
+        const juce::dsp::AudioBlock<const float> detectorBlock (sidechain->getArrayOfReadPointers(),
+                                                                 (size_t) sidechain->getNumChannels(), (size_t) numSamples);
         const auto upsampledDetector = viewOf (oversampling.upsampleSidechain (rateIndex, detectorBlock), detectorPointers);
-        runGainStages (upsampledMain, upsampledDetector, upsampledMain.getNumSamples(), settings);
+        runGainStages (upsampledMain, &upsampledDetector, upsampledMain.getNumSamples(), settings);
     }
     else
-        runGainStages (upsampledMain, upsampledMain, upsampledMain.getNumSamples(), settings);
+        runGainStages (upsampledMain, nullptr, upsampledMain.getNumSamples(), settings);
 
     oversampling.downsampleMain (rateIndex, mainBlock);
 }
@@ -276,7 +323,7 @@ void TessivalAudioProcessor::reportLatencyIfDirty()
     if (! takeRaisedFlag (latencyDirty))
         return;
 
-    latencySamples = oversampling.latencyFor (activeRateIndex());
+    latencySamples = oversampling.latencyFor (runningRateIndex);
     setLatencySamples (latencySamples);
     updateHostDisplay (ChangeDetails().withLatencyChanged (true).withParameterInfoChanged (true).withProgramChanged (true));
 }
@@ -320,10 +367,6 @@ void TessivalAudioProcessor::updateEngineFor (const juce::String& parameterID, f
     switch (cached.apply (parameterID, newValue))
     {
         case CachedParameters::Consequence::recomputeTimeCoefficients: recomputeTimeCoefficients(); break;
-        case CachedParameters::Consequence::switchOversampling:
-            oversampling.requestReset();
-            latencyDirty = true;
-            break;
         case CachedParameters::Consequence::rebuildLowCut:
         case CachedParameters::Consequence::none: break;
     }

@@ -12,11 +12,17 @@
 #include "model/StateModel.h"
 #include "model/UndoHistory.h"
 #include "processor/CachedParameters.h"
+#include "processor/CurveFades.h"
 #include "processor/DryDelay.h"
 #include "processor/DynamicsEngine.h"
 #include "processor/GainMatchMeter.h"
+#include "processor/GainRamps.h"
+#include "processor/ModeCrossfade.h"
 #include "processor/OutputStage.h"
 #include "processor/OversamplingPath.h"
+#include "processor/OversamplingSwitch.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterWatch.h"
 #include "processor/TimeCoefficients.h"
 
 namespace tessival
@@ -31,7 +37,6 @@ namespace tessival
     Hand-offs are atomics read once per block.
 */
 class TessivalAudioProcessor final : public juce::AudioProcessor,
-                                     private juce::AudioProcessorValueTreeState::Listener,
                                      public juce::ChangeBroadcaster
 {
 public:
@@ -110,7 +115,7 @@ public:
     double currentSampleRate() const noexcept { return hostRate.load(); }
 
 private:
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void parameterChanged (const juce::String& parameterID, float newValue);
     void updateEngineFor (const juce::String& parameterID, float newValue);
 
     bool isOn (const std::atomic<float>* rawValue) const noexcept { return rawValue->load (std::memory_order_relaxed) > 0.5f; }
@@ -119,10 +124,15 @@ private:
     void reportLatencyIfDirty();
     void growForBlock (int numSamples, int numOutputChannels);
     int activeRateIndex() const noexcept;
-    StageSettings readStageSettings (const TransferCurve* const (&curves)[numCurves], int rateIndex, bool bypassed) noexcept;
-    void runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
+    StageSettings readStageSettings (int rateIndex, bool bypassed) noexcept;
+    GainRamps::Targets gainTargets() noexcept;
+    // Curves, mode and mixes of a block of n host samples, each moving on from where it is.
+    void chooseChanges (StageSettings& settings, int numSamples, bool settle) noexcept;
+    void runGainStages (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, int numSamples,
                         const StageSettings& settings) noexcept;
-    void runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& detector, int numSamples,
+    static void runStages (DynamicsEngine& engine, AnalysisFeed& feed, juce::AudioBuffer<float>& main,
+                           const juce::AudioBuffer<float>* sidechain, int numSamples, const StageSettings& settings) noexcept;
+    void runOversampled (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, int numSamples,
                          const StageSettings& settings) noexcept;
     static void copyInputToOutput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
     static void silenceNonFinite (juce::AudioBuffer<float>& audio, int numSamples) noexcept;
@@ -176,6 +186,12 @@ private:
     AnalysisFeed analysis;
     GainMatchMeter gainMatchMeter;
     OutputStage outputStage;
+    // What keeps every change while audio plays from putting a step into the output.
+    GainRamps gainRamps;
+    CurveFades curveFades;
+    ModeCrossfade modeCrossfade;
+    OversamplingSwitch rateSwitch;
+    int runningRateIndex = 0;
     DryDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> silentSidechain;
@@ -186,6 +202,8 @@ private:
     UndoHistory history { stateModel, *this, [this] { notifyCurveEdited(); } };
     SettingsCommands settingsCommands { parameters, curveModel, stateModel, history, *this };
     PresetManager presetManager { stateModel, *this };
+    ParameterWatch parameterWatch { parameters, ParamIds::listened,
+                                    [this] (const juce::String& parameterId, float value) { parameterChanged (parameterId, value); } };
 
     int latencySamples = 0;
     std::atomic<bool> latencyDirty { true };

@@ -1,0 +1,63 @@
+// Built with ThreadSanitizer and AddressSanitizer too: while a curve fades in, the audio thread
+// evaluates the curve before it as well, and the message thread publishes meanwhile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "AllocationCounter.h"
+#include "model/CurveModel.h"
+#include "processor/CurveFades.h"
+
+using namespace tessival;
+TEST (CurvePublishing, TheCurveAFadeStartsFromStaysAliveWhileAnotherThreadPublishes)
+{
+    CurveModel model;
+    CurveFades fades;
+    constexpr int blockSize = 64;
+    fades.prepare (48000.0, blockSize);
+    std::atomic<bool> done { false }, audioStopped { false };
+    std::atomic<int> blocksFading { 0 };
+
+    std::thread audio ([&] {
+        const juce::ScopeGuard stopped { [&] { audioStopped = true; } }; // a failed assertion returns early
+        while (! done.load())
+        {
+            test::ScopedAllocationCount count;
+            {
+                StageSettings settings;
+                fades.apply (model, 7, blockSize, 1, false, settings);
+                float sum = 0.0f;
+                auto evaluate = [&sum, blockSize] (const TransferCurve* curve) {
+                    if (curve != nullptr)
+                        for (int i = 0; i < blockSize; ++i)
+                            sum += curve->evaluate (-90.0f + 90.0f * (float) i / (blockSize - 1));
+                };
+                for (const auto* curve : { settings.stereoCurve, settings.midCurve, settings.sideCurve })
+                    evaluate (curve);
+                auto fading = false;
+                for (const auto& fade : settings.curveFades)
+                    if (fade.shares != nullptr)
+                    {
+                        evaluate (fade.from);
+                        fading = true;
+                    }
+                ASSERT_TRUE (std::isfinite (sum));
+                if (fading)
+                    blocksFading.fetch_add (1);
+            }
+            ASSERT_EQ (count.allocations() + count.releases(), 0u);
+        }
+    });
+
+    for (int edit = 0; (edit < 2000 || blocksFading.load() < 10) && ! audioStopped.load(); ++edit)
+    {
+        const auto depth = (float) (edit % 30);
+        std::vector<CurveNode> nodes { { -90, -90 }, { -40, -40 - depth * 0.5f }, { -20, -20 - depth }, { 0, -depth } };
+        ASSERT_TRUE (model.publish (edit % numCurves, nodes, { 0, (std::uint8_t) (edit % 2), 0 }));
+        if (edit % 50 == 0)
+            std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
+}
