@@ -175,10 +175,10 @@ TEST_F (EditorCurveTest, ClosingTheEditorMidDragKeepsTheDragAsOneStepAndLaterEdi
 // reaches the audio thread, and the gain it applies glides from one to the next.
 TEST_F (EditorCurveTest, DraggingANodeWhileATonePlaysGlidesTheGainWithoutAStep)
 {
-    loadCurve ({ { -90, -90 }, { -12, -12 }, { 0, 0 } }, { 1, 1 });
+    loadCurve ({ { -90, -90 }, { -30, -30 }, { 0, 0 } }, { 1, 1 });
     processor.parameters.getParameter ("mix")->setValueNotifyingHost (1.0f); // fully wet: the output follows the curve
     constexpr int blockSize = 512, capacity = 48000 * 6;
-    constexpr float amplitude = 0.25f;
+    constexpr float amplitude = 0.0316f; // -30 dBFS, at the node
     std::vector<float> in ((std::size_t) capacity), out ((std::size_t) capacity);
     std::atomic<int> recorded { 0 };
     std::atomic<bool> playing { true };
@@ -200,16 +200,16 @@ TEST_F (EditorCurveTest, DraggingANodeWhileATonePlaysGlidesTheGainWithoutAStep)
                        });
 
     EXPECT_TRUE (pumpUntil ([&] { return recorded >= 48000 / 2; })); // the followers settle on the tone
-    const auto from = pixelOf ({ -12.0f, -12.0f });
-    const auto to = pixelOf ({ -12.0f, -42.0f });
+    const auto from = pixelOf ({ -30.0f, -30.0f });
+    const auto to = pixelOf ({ -30.0f, -60.0f });
     pointer.moveTo (view(), from);
     pointer.press();
     const auto dragStart = recorded.load();
-    constexpr int steps = 20;
+    constexpr int steps = 12;
     for (int step = 1; step <= steps; ++step)
     {
         pointer.moveTo (view(), from + (to - from) * ((float) step / (float) steps));
-        letTimersRun (20.0);
+        letTimersRun (15.0);
     }
     const auto dragEnd = recorded.load();
     pointer.release();
@@ -218,7 +218,7 @@ TEST_F (EditorCurveTest, DraggingANodeWhileATonePlaysGlidesTheGainWithoutAStep)
     audio.join();
 
     EXPECT_LT (dragEnd - dragStart, 48000 / 2 + 2 * blockSize); // under half a second of audio
-    EXPECT_NEAR (audioNodes()[1].y, -42.0f, 1.0f);
+    EXPECT_NEAR (audioNodes()[1].y, -60.0f, 1.0f);
     auto gainDbAt = [&] (int i) { return 20.0 * std::log10 (std::abs ((double) out[(std::size_t) i] / (double) in[(std::size_t) i])); };
     auto loud = [&] (int i) { return std::abs (in[(std::size_t) i]) > 0.5f * amplitude; };
     auto largestStep = 0.0;

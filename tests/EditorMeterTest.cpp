@@ -110,6 +110,7 @@ TEST_F (EditorMeterTest, DifferencesShowWithOneDecimalAndNoSignWhenTheyRoundToZe
     for (const auto& c : cases)
     {
         setParameter (ParamIds::outGain, c.outGainDb);
+        play (0.05); // the output gain ramps to its new value
         processor.gainMatch().resetPeakHolds();
         play (0.2);
         EXPECT_TRUE (shows (PanelControl::peakValue, c.shown)) << c.outGainDb << " dB";

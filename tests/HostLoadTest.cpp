@@ -170,26 +170,31 @@ TEST_P (HostLoad, StateSavedByOneInstanceRestoresParametersInAnother)
     EXPECT_EQ (restored, chunk);
 }
 
+// Every parameter automated from the first block after the latency report on, as a host's
+// automation lanes move them on the audio thread: neither the first change of a parameter nor
+// any later one allocates.
 TEST_P (HostLoad, ProcessingAllocatesNothingOnTheAudioThread)
 {
     plugin().prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (juce::jmax (plugin().getTotalNumInputChannels(), plugin().getTotalNumOutputChannels()), 512);
     juce::MidiBuffer midi;
     juce::Random random (7);
+    const auto& automated = plugin().getParameters(); // LV2 hosts see the "enabled" port too
+    ASSERT_GE (automated.size(), 22);
 
-    // The first blocks report latency and settle the host side; the steady state is what counts.
-    for (int block = 0; block < 4; ++block)
-    {
-        fillWithNoise (buffer, random);
-        plugin().processBlock (buffer, midi);
-    }
+    // The first block reports latency, which the VST3 host answers with allocations of its
+    // own; the automation starts with the next one, so that every parameter's first change counts.
+    fillWithNoise (buffer, random);
+    plugin().processBlock (buffer, midi);
     pumpMessages();
 
     std::size_t allocations = 0;
-    for (int block = 0; block < 500; ++block)
+    for (int block = 1; block < 500; ++block)
     {
         fillWithNoise (buffer, random);
         ScopedAllocationCount count;
+        for (int i = 0; i < automated.size(); ++i)
+            automated[i]->setValue ((float) ((block * 7 + i * 3) % 11) / 10.0f);
         plugin().processBlock (buffer, midi);
         allocations += count.allocations();
     }

@@ -325,7 +325,9 @@ void TessivalAudioProcessor::reportLatencyIfDirty()
 
     latencySamples = oversampling.latencyFor (runningRateIndex);
     setLatencySamples (latencySamples);
-    updateHostDisplay (ChangeDetails().withLatencyChanged (true).withParameterInfoChanged (true).withProgramChanged (true));
+    // The latency alone: with parameter-info or program flags the VST3 wrapper rebuilds every
+    // parameter's name strings, allocating on the audio thread, though nothing of them changed.
+    updateHostDisplay (ChangeDetails().withLatencyChanged (true));
 }
 
 void TessivalAudioProcessor::silenceNonFinite (juce::AudioBuffer<float>& audio, int numSamples) noexcept
