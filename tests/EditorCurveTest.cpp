@@ -177,6 +177,7 @@ TEST_F (EditorCurveTest, DraggingANodeWhileATonePlaysGlidesTheGainWithoutAStep)
 {
     loadCurve ({ { -90, -90 }, { -30, -30 }, { 0, 0 } }, { 1, 1 });
     processor.parameters.getParameter ("mix")->setValueNotifyingHost (1.0f); // fully wet: the output follows the curve
+    pointer.click (view(), pixelOf ({ -80.0f, -10.0f })); // empty space: any button state left behind is cleared
     constexpr int blockSize = 512, capacity = 48000 * 6;
     constexpr float amplitude = 0.0316f; // -30 dBFS, at the node
     std::vector<float> in ((std::size_t) capacity), out ((std::size_t) capacity);
