@@ -32,15 +32,17 @@ void CurveFades::choose (CurveModel& model, int index, int enableMask, int rateF
     auto& fade = fades[(std::size_t) index];
     if (fade.clock.running() && ! settle)
         return;
-    endFade (model, index);
 
     const auto* const latest = model.curveOnAudioThread (index, true);
-    fade.keepingPrevious = latest != fade.published && fade.published != nullptr;
-    fade.published = latest;
-
     const auto enabled = (enableMask & (1 << index)) != 0;
     const auto drawn = index == mainCurve || (latest != nullptr && latest->numNodes() >= 3);
     const auto* const wanted = enabled && drawn ? latest : nullptr;
+    if (latest == fade.published && wanted == fade.current && fade.from == nullptr && ! fade.keepingPrevious)
+        return; // nothing changed, and nothing is kept
+
+    endFade (model, index);
+    fade.keepingPrevious = latest != fade.published && fade.published != nullptr;
+    fade.published = latest;
 
     if (wanted != fade.current && ! settle)
     {
@@ -52,20 +54,34 @@ void CurveFades::choose (CurveModel& model, int index, int enableMask, int rateF
         endFade (model, index); // nothing to fade from: the previous curve need not be kept
 }
 
+bool CurveFades::samePublishedCurves (CurveModel& model) noexcept
+{
+    auto same = true;
+    for (int index = 0; index < numCurves; ++index)
+        same &= model.curveOnAudioThread (index, true) == fades[(std::size_t) index].published;
+    return same;
+}
+
 void CurveFades::apply (CurveModel& model, int enableMask, int numSamples, int rateFactor, bool settle,
                         StageSettings& s) noexcept
 {
-    for (int index = 0; index < numCurves; ++index)
+    // Most blocks change nothing: the same curves, the same mask, no fade running.
+    const auto steady = idle && ! settle && enableMask == lastMask && samePublishedCurves (model);
+    if (! steady)
     {
-        choose (model, index, enableMask, rateFactor, settle);
-        auto& fade = fades[(std::size_t) index];
-        auto& blockFade = s.curveFades[(std::size_t) index];
-        blockFade = {};
-        if (fade.clock.running())
+        idle = true;
+        for (int index = 0; index < numCurves; ++index)
         {
-            fade.clock.fill (fade.shares.data(), std::min (numSamples, (int) fade.shares.size()));
-            blockFade = { fade.from, fade.shares.data() };
+            choose (model, index, enableMask, rateFactor, settle);
+            auto& fade = fades[(std::size_t) index];
+            if (fade.clock.running())
+            {
+                fade.clock.fill (fade.shares.data(), std::min (numSamples, (int) fade.shares.size()));
+                s.curveFades[(std::size_t) index] = { fade.from, fade.shares.data() };
+            }
+            idle = idle && ! fade.clock.running() && ! fade.keepingPrevious;
         }
+        lastMask = enableMask;
     }
     s.stereoCurve = fades[mainCurve].current;
     s.midCurve = fades[midCurve].current;

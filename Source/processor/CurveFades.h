@@ -42,9 +42,12 @@ private:
     };
 
     void choose (CurveModel& model, int index, int enableMask, int rateFactor, bool settle) noexcept;
+    bool samePublishedCurves (CurveModel& model) noexcept;
     void endFade (CurveModel& model, int index) noexcept;
 
     std::array<Fade, numCurves> fades;
     int fadeLength = 1;
+    int lastMask = -1;
+    bool idle = false; // no fade running and no curve kept after the last block
 };
 } // namespace tessival

@@ -330,15 +330,12 @@ void DynamicsEngine::curveGains (const TransferCurve* curve, const float* levels
 void DynamicsEngine::gainsThrough (const TransferCurve* curve, const StageSettings::CurveFade& fade, const float* levelsDb,
                                    float* gains, std::size_t at, std::size_t length) noexcept
 {
-    for (std::size_t done = 0; done < length; done += chunkLength)
+    jassert (length <= (std::size_t) chunkLength);
+    curveGains (curve, levelsDb, gains, length);
+    if (fade.shares != nullptr)
     {
-        const auto n = std::min (length - done, (std::size_t) chunkLength);
-        curveGains (curve, levelsDb + done, gains + done, n);
-        if (fade.shares != nullptr)
-        {
-            curveGains (fade.from, levelsDb + done, fadingCurveGains.data(), n);
-            samples::crossfade (gains + done, fadingCurveGains.data(), fade.shares + at + done, (int) n);
-        }
+        curveGains (fade.from, levelsDb, fadingCurveGains.data(), length);
+        samples::crossfade (gains, fadingCurveGains.data(), fade.shares + at, (int) length);
     }
 }
 
@@ -353,6 +350,8 @@ void DynamicsEngine::computeGains (StereoChunk& chunk, bool bothSides, const Sta
             std::copy_n (chunk.blended[track - 1].begin(), length, chunk.blended[track].begin());
             std::copy_n (chunk.gain[track - 1].begin(), length, chunk.gain[track].begin());
         }
+        else if (s.curveFades[mainCurve].shares == nullptr)
+            curveGains (s.stereoCurve, chunk.blended[track].data(), chunk.gain[track].data(), length);
         else
             gainsThrough (s.stereoCurve, s.curveFades[mainCurve], chunk.blended[track].data(), chunk.gain[track].data(),
                           (std::size_t) chunk.start, length);

@@ -145,7 +145,8 @@ private:
     void follow (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;
     // Gain factors for blended levels through a curve, or 1 without one.
     static void curveGains (const TransferCurve* curve, const float* levelsDb, float* gains, std::size_t length) noexcept;
-    // The same through a curve that may be fading in; `at` is the first sample's place in the block.
+    // The same through a curve that may be fading in, for at most one chunk; `at` is the first
+    // sample's place in the block.
     void gainsThrough (const TransferCurve* curve, const StageSettings::CurveFade& fade, const float* levelsDb, float* gains,
                        std::size_t at, std::size_t length) noexcept;
     void computeGains (StereoChunk& chunk, bool bothSides, const StageSettings& settings) noexcept;

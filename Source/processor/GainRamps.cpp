@@ -24,16 +24,11 @@ void GainRamps::growFor (int processingSamples)
 
 void GainRamps::settle (const Targets& t) noexcept
 {
+    targetsNow = t;
     ramps[wet].settle (t.wet);
     ramps[compensation].settle (t.compensation);
     ramps[outputGain].settle (t.outputGain);
     ramps[release2Weight].settle (t.release2Weight);
-}
-
-void GainRamps::settle() noexcept
-{
-    for (auto& ramp : ramps)
-        ramp.settle();
 }
 
 void GainRamps::setTargets (const Targets& t, int rateFactor) noexcept
@@ -49,8 +44,9 @@ bool GainRamps::anyMixRamps() const noexcept
     return ramps[wet].ramping() || ramps[compensation].ramping() || ramps[outputGain].ramping();
 }
 
-void GainRamps::advance (const Targets& targets, int numSamples, int rateFactor) noexcept
+void GainRamps::move (const Targets& targets, int numSamples, int rateFactor) noexcept
 {
+    targetsNow = targets;
     setTargets (targets, rateFactor);
     const auto n = std::min (numSamples, (int) ones.size());
 

@@ -21,6 +21,7 @@ public:
     struct Targets
     {
         float wet = 1.0f, compensation = 1.0f, outputGain = 1.0f, release2Weight = 0.0f;
+        bool operator== (const Targets&) const = default;
     };
 
     void prepare (double hostRate, int maxProcessingSamples);
@@ -28,10 +29,13 @@ public:
 
     // At the targets at once.
     void settle (const Targets& targets) noexcept;
-    void settle() noexcept;
 
     // Moves towards the targets over the block's n processing samples.
-    void advance (const Targets& targets, int numSamples, int rateFactor) noexcept;
+    void advance (const Targets& targets, int numSamples, int rateFactor) noexcept
+    {
+        if (mixRamps || weightRamps || ! (targets == targetsNow))
+            move (targets, numSamples, rateFactor);
+    }
     // Hands the block's mixes and release2 weight to the stages: constant unless a value ramps.
     // Needs the block's mid/side choice, since compensation and output gain act in the last
     // stage that runs.
@@ -47,9 +51,11 @@ private:
         numValues
     };
 
+    void move (const Targets& targets, int numSamples, int rateFactor) noexcept;
     void setTargets (const Targets& targets, int rateFactor) noexcept;
     bool anyMixRamps() const noexcept;
 
+    Targets targetsNow;
     bool mixRamps = false, weightRamps = false; // this block's
 
     std::array<LinearRamp, numValues> ramps;

@@ -6,11 +6,6 @@
 
 namespace tessival
 {
-EngineMode EngineMode::of (const StageSettings& s) noexcept
-{
-    return { s.asymmetric, s.external, s.centreFeeds, s.lfeFeeds, s.midToSide, s.midSideStage, s.soloMode };
-}
-
 void EngineMode::applyTo (StageSettings& s) const noexcept
 {
     s.asymmetric = asymmetric;
@@ -43,7 +38,7 @@ void ModeCrossfade::growFor (int processingSamples)
     shares.resize ((std::size_t) processingSamples, 1.0f);
 }
 
-void ModeCrossfade::begin (StageSettings& s, const DynamicsEngine& live, int hostSamples, int rateFactor, bool settle) noexcept
+void ModeCrossfade::switchOrCross (StageSettings& s, const DynamicsEngine& live, int hostSamples, int rateFactor, bool settle) noexcept
 {
     const auto wanted = EngineMode::of (s);
     if (settle)

@@ -16,7 +16,10 @@ struct EngineMode
     bool asymmetric = false, external = false, centreFeeds = true, lfeFeeds = false, midToSide = false, midSideStage = false;
     int soloMode = 0;
 
-    static EngineMode of (const StageSettings& s) noexcept;
+    static EngineMode of (const StageSettings& s) noexcept
+    {
+        return { s.asymmetric, s.external, s.centreFeeds, s.lfeFeeds, s.midToSide, s.midSideStage, s.soloMode };
+    }
     void applyTo (StageSettings& s) const noexcept;
     bool operator== (const EngineMode&) const = default;
 };
@@ -39,7 +42,11 @@ public:
     // Sets the block's mode: the one asked for, unless a switch is still crossing over. A
     // switch takes a copy of the engine as it is, before this block. With `settle` the mode
     // switches at once.
-    void begin (StageSettings& settings, const DynamicsEngine& live, int hostSamples, int rateFactor, bool settle) noexcept;
+    void begin (StageSettings& settings, const DynamicsEngine& live, int hostSamples, int rateFactor, bool settle) noexcept
+    {
+        if (crossingThisBlock || EngineMode::of (settings) != applied)
+            switchOrCross (settings, live, hostSamples, rateFactor, settle);
+    }
     // Ends a crossover at once.
     void settle() noexcept
     {
@@ -63,6 +70,8 @@ public:
     void crossOver (juce::AudioBuffer<float>& output, int numSamples) noexcept;
 
 private:
+    void switchOrCross (StageSettings& settings, const DynamicsEngine& live, int hostSamples, int rateFactor, bool settle) noexcept;
+
     EngineMode applied, before;
     DynamicsEngine engine;
     AnalysisFeed feed;

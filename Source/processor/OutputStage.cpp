@@ -25,7 +25,7 @@ void OutputStage::growFor (int numSamples)
     shares.resize ((std::size_t) numSamples);
 }
 
-void OutputStage::highPass (juce::AudioBuffer<float>& output, int numSamples, bool on, bool settle) noexcept
+void OutputStage::crossHighPass (juce::AudioBuffer<float>& output, int numSamples, bool on, bool settle) noexcept
 {
     const auto target = on ? 1.0f : 0.0f;
     if (settle)

@@ -19,7 +19,13 @@ public:
     // Runs the high-pass on every channel while it is on; its state is kept while it is off.
     // Switched on or off it crosses over from the unfiltered output or to it in 10 ms, at once
     // with `settle`.
-    void highPass (juce::AudioBuffer<float>& output, int numSamples, bool on, bool settle) noexcept;
+    void highPass (juce::AudioBuffer<float>& output, int numSamples, bool on, bool settle) noexcept
+    {
+        if (settle || highPassShare.ramping() || highPassShare.target() != (on ? 1.0f : 0.0f))
+            crossHighPass (output, numSamples, on, settle);
+        else if (on)
+            highPasses.process (output.getArrayOfWritePointers(), output.getNumChannels(), numSamples);
+    }
 
     bool crossfadeNeeded (bool bypassed) const noexcept { return bypassed || bypassMix < 0.999999f; }
     // Ramps between processed and dry, and advances the ramp by the block length.
@@ -32,6 +38,8 @@ public:
     void settle (bool bypassed) noexcept { bypassMix = bypassed ? 0.0f : 1.0f; }
 
 private:
+    void crossHighPass (juce::AudioBuffer<float>& output, int numSamples, bool on, bool settle) noexcept;
+
     HighPassBank highPasses;
     LinearRamp highPassShare;
     juce::AudioBuffer<float> filtered;

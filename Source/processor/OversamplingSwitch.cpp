@@ -37,11 +37,9 @@ float OversamplingSwitch::gainAt (int p) const noexcept
     return 0.5f - 0.5f * (float) std::cos (juce::MathConstants<double>::pi * (double) p / (double) length);
 }
 
-void OversamplingSwitch::fade (juce::AudioBuffer<float>& output, int numSamples) noexcept
+void OversamplingSwitch::applyFade (juce::AudioBuffer<float>& output, int numSamples) noexcept
 {
     const auto fadingOut = wantedIndex != running;
-    if (! fadingOut && position == length)
-        return;
 
     // A fade out is timed to end with a block, where the factor can switch: with more samples in
     // the block than the fade has left, the gain holds first. So the output is never silent for

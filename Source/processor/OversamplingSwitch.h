@@ -26,9 +26,14 @@ public:
     int rateFor (int wanted, bool settle, bool& switched) noexcept;
 
     // Fades the block's output out (while a switch waits) or in (after one).
-    void fade (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    void fade (juce::AudioBuffer<float>& output, int numSamples) noexcept
+    {
+        if (wantedIndex != running || position != length)
+            applyFade (output, numSamples);
+    }
 
 private:
+    void applyFade (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     float gainAt (int position) const noexcept;
 
     int running = 0, wantedIndex = 0;

@@ -58,7 +58,6 @@ public:
         from = to = value;
         clock.finish();
     }
-    void settle() noexcept { settle (to); }
 
     void setTarget (float target, int rateFactor) noexcept
     {

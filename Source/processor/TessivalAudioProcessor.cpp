@@ -110,18 +110,19 @@ void TessivalAudioProcessor::growForBlock (int numSamples, int numOutputChannels
     // Hosts may exceed the size they announced; these are the only allocations the audio thread makes.
     if (oversampling.growFor (numSamples))
         latencyDirty = true; // grown filters may change the latency: reported at the next block
-    dynamics.growFor (numSamples * 8); // the copy a mode switch takes must fit where it goes
-    gainRamps.growFor (numSamples * 8);
-    curveFades.growFor (numSamples * 8);
-    modeCrossfade.growFor (numSamples * 8);
-    rateSwitch.growFor (numSamples);
-    outputStage.growFor (numSamples);
 
     const auto lineTooShort = dryDelay.length() < latencySamples + numSamples + 8;
     if (numSamples <= maxBlockSize && numOutputChannels <= dryDelay.numChannels() && ! lineTooShort
         && latencySamples <= maxLatency)
         return;
 
+    // Everything below is sized for blocks of maxBlockSize, at up to eight times the host rate.
+    dynamics.growFor (numSamples * 8); // the copy a mode switch takes must fit where it goes
+    gainRamps.growFor (numSamples * 8);
+    curveFades.growFor (numSamples * 8);
+    modeCrossfade.growFor (numSamples * 8);
+    rateSwitch.growFor (numSamples);
+    outputStage.growFor (numSamples);
     maxBlockSize = std::max (maxBlockSize, numSamples);
     maxLatency = std::max (maxLatency, latencySamples);
     dryDelay.resize (std::max (numOutputChannels, dryDelay.numChannels()), maxBlockSize, maxLatency);
