@@ -32,15 +32,17 @@ void CurveFades::choose (CurveModel& model, int index, int enableMask, int rateF
     auto& fade = fades[(std::size_t) index];
     if (fade.clock.running() && ! settle)
         return;
+    // A fade that has ended lets go of what it kept, before the next load may keep another.
+    if (fade.from != nullptr || fade.keepingPrevious)
+        endFade (model, index);
 
     const auto* const latest = model.curveOnAudioThread (index, true);
     const auto enabled = (enableMask & (1 << index)) != 0;
     const auto drawn = index == mainCurve || (latest != nullptr && latest->numNodes() >= 3);
     const auto* const wanted = enabled && drawn ? latest : nullptr;
-    if (latest == fade.published && wanted == fade.current && fade.from == nullptr && ! fade.keepingPrevious)
-        return; // nothing changed, and nothing is kept
+    if (latest == fade.published && wanted == fade.current)
+        return; // nothing changed
 
-    endFade (model, index);
     fade.keepingPrevious = latest != fade.published && fade.published != nullptr;
     fade.published = latest;
 
