@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "AllocationCounter.h"
@@ -60,4 +62,42 @@ TEST (CurvePublishing, TheCurveAFadeStartsFromStaysAliveWhileAnotherThreadPublis
     }
     done = true;
     audio.join();
+}
+
+// The same, step by step: each curve a fade reads, from or to, is alive, however many curves
+// are published while it fades and however fades follow one another.
+TEST (CurvePublishing, EveryCurveAFadeReadsOutlivesThePublishesDuringIt)
+{
+    CurveModel model;
+    CurveFades fades;
+    constexpr int blockSize = 64;
+    fades.prepare (48000.0, blockSize);
+    std::map<const TransferCurve*, std::weak_ptr<const TransferCurve>> published;
+    auto publish = [&] (float depth) {
+        ASSERT_TRUE (model.publish (mainCurve, { { -90, -90 }, { -30, -30 - depth }, { 0, -depth } }, {}));
+        const auto curve = model.curve (mainCurve);
+        published[curve.get()] = curve;
+    };
+    auto isAlive = [&published] (const TransferCurve* curve) {
+        const auto known = published.find (curve);
+        return known != published.end() && ! known->second.expired();
+    };
+
+    publish (0.0f);
+    auto fadesSeen = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        // Publishing every block, every other, or every fifth: fades queue up behind each other.
+        if (block % (1 + (block / 100) % 3 * 2) == 0)
+            publish ((float) (block % 24));
+        StageSettings settings;
+        fades.apply (model, 7, blockSize, 1, false, settings);
+        ASSERT_TRUE (isAlive (settings.stereoCurve)) << block;
+        if (const auto& fade = settings.curveFades[mainCurve]; fade.shares != nullptr)
+        {
+            ASSERT_TRUE (fade.from == nullptr || isAlive (fade.from)) << block; // null: fading in from unity gain
+            ++fadesSeen;
+        }
+    }
+    EXPECT_GT (fadesSeen, 100);
 }
