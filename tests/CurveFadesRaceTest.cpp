@@ -101,3 +101,33 @@ TEST (CurvePublishing, EveryCurveAFadeReadsOutlivesThePublishesDuringIt)
     }
     EXPECT_GT (fadesSeen, 100);
 }
+
+// The slot's side of the bargain, with the publishes landing between the audio thread's loads:
+// the curve kept by the first load after a change stays alive through any further loads and
+// publishes until it is released, and then goes with the next publish.
+TEST (CurvePublishing, AKeptCurveOutlivesEveryLoadAndPublishUntilReleased)
+{
+    PublishedCurves slots;
+    auto publish = [&slots] (float depth) {
+        auto curve = std::make_shared<const TransferCurve> (std::vector<CurveNode> { { -90, -90 }, { -30, -30 - depth }, { 0, -depth } },
+                                                            SegmentKinds {});
+        std::weak_ptr<const TransferCurve> watched = curve;
+        slots.publish (mainCurve, std::move (curve));
+        return watched;
+    };
+
+    const auto first = publish (1.0f);
+    ASSERT_EQ (slots.loadOnAudioThread (mainCurve), first.lock().get());
+    publish (2.0f);
+    slots.loadOnAudioThread (mainCurve, true); // keeps the first
+    const auto third = publish (3.0f);
+    ASSERT_EQ (slots.loadOnAudioThread (mainCurve, true), third.lock().get()); // a second load: still the first kept
+    for (int more = 0; more < 4; ++more)
+        publish (4.0f + (float) more);
+    EXPECT_FALSE (first.expired());
+
+    slots.releaseKeptOnAudioThread (mainCurve);
+    publish (9.0f);
+    EXPECT_TRUE (first.expired());
+    EXPECT_FALSE (third.expired()) << "still announced";
+}

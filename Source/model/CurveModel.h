@@ -27,6 +27,11 @@ public:
         return published.loadOnAudioThread (index, keepPrevious);
     }
     void releaseKeptOnAudioThread (int index) noexcept { published.releaseKeptOnAudioThread (index); }
+    // Whether the curve the audio thread last loaded is still the published one, without loading.
+    bool isLatestOnAudioThread (int index, const TransferCurve* curve) const noexcept
+    {
+        return published.isLatestOnAudioThread (index, curve);
+    }
 
     std::vector<CurveNode> getCurveNodes (int index) const;
     SegmentKinds getCurveSegmentKinds (int index) const;

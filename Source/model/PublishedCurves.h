@@ -43,14 +43,15 @@ public:
     void store (CurvePtr next) noexcept;
 
     // Audio thread only: the latest curve, valid until its next call. With keepPrevious, the
-    // curve the previous call returned stays valid too, until releaseKept.
+    // curve the previous call returned stays valid too, until releaseKept; while one is kept, it
+    // stays the one kept, so that a second load before releaseKept cannot drop it.
     const TransferCurve* loadOnAudioThread (bool keepPrevious = false) noexcept
     {
         auto* latestCurve = latest.load();
         auto* const previous = announced.load (std::memory_order_relaxed);
         if (latestCurve == previous)
             return latestCurve; // announced before, so never freed since
-        if (keepPrevious)
+        if (keepPrevious && kept.load (std::memory_order_relaxed) == nullptr)
             kept.store (previous); // still announced, so still alive; kept before it is replaced
         for (;;)
         {
@@ -64,6 +65,9 @@ public:
 
     // Audio thread only: the kept curve is no longer used.
     void releaseKept() noexcept { kept.store (nullptr); }
+
+    // Audio thread only: whether `candidate`, one it announces, is still the latest. Announces nothing.
+    bool isLatest (const TransferCurve* candidate) const noexcept { return latest.load() == candidate; }
 
 private:
     struct Guard
@@ -102,6 +106,10 @@ public:
         return slots[(std::size_t) index].loadOnAudioThread (keepPrevious);
     }
     void releaseKeptOnAudioThread (int index) noexcept { slots[(std::size_t) index].releaseKept(); }
+    bool isLatestOnAudioThread (int index, const TransferCurve* curve) const noexcept
+    {
+        return slots[(std::size_t) index].isLatest (curve);
+    }
 
     // Message thread.
     void publish (int index, CurvePtr curve) noexcept { slots[(std::size_t) index].store (std::move (curve)); }

@@ -56,11 +56,12 @@ void CurveFades::choose (CurveModel& model, int index, int enableMask, int rateF
         endFade (model, index); // nothing to fade from: the previous curve need not be kept
 }
 
-bool CurveFades::samePublishedCurves (CurveModel& model) noexcept
+bool CurveFades::samePublishedCurves (const CurveModel& model) const noexcept
 {
+    // Only a look: a load here would announce a new curve before choose() keeps the old one.
     auto same = true;
     for (int index = 0; index < numCurves; ++index)
-        same &= model.curveOnAudioThread (index, true) == fades[(std::size_t) index].published;
+        same &= model.isLatestOnAudioThread (index, fades[(std::size_t) index].published);
     return same;
 }
 

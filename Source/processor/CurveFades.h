@@ -42,7 +42,7 @@ private:
     };
 
     void choose (CurveModel& model, int index, int enableMask, int rateFactor, bool settle) noexcept;
-    bool samePublishedCurves (CurveModel& model) noexcept;
+    bool samePublishedCurves (const CurveModel& model) const noexcept;
     void endFade (CurveModel& model, int index) noexcept;
 
     std::array<Fade, numCurves> fades;
