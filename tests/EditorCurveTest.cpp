@@ -233,6 +233,53 @@ TEST_F (EditorCurveTest, DraggingANodeWhileATonePlaysGlidesTheGainWithoutAStep)
     EXPECT_LT (gainDbAt (last) - gainDbAt (dragStart), -25.0); // the node took the gain with it
 }
 
+// A host recalls its own preset, undoes, or reverts the session while the editor is open: the
+// editor shows the restored state within a refresh tick, and the next edit starts from it.
+TEST_F (EditorCurveTest, AHostRestoreWhileTheEditorIsOpenIsShownAndTheNextEditStartsFromIt)
+{
+    const std::vector<CurveNode> restoredCurve { { -90, -86 }, { -50, -46 }, { -30, -32 }, { -10, -20 }, { 0, -16 } };
+    juce::MemoryBlock chunk;
+    {
+        TessivalAudioProcessor saved;
+        saved.state().switchSlot (1);
+        ASSERT_TRUE (saved.setCurve (0, restoredCurve, SegmentKinds (4, 0), false));
+        saved.parameters.getParameter ("mix")->setValueNotifyingHost (0.25f);
+        saved.state().setPresetIdentity ("/nowhere/Restored.tessivalpreset", "Restored");
+        saved.getStateInformation (chunk);
+    }
+    ASSERT_EQ (editor->getTopBar().getActiveSlot(), 0);
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE (pumpUntil ([&] { return view().workingCopy().nodes() == restoredCurve; }));
+    EXPECT_EQ (editor->getTopBar().getActiveSlot(), 1);
+    EXPECT_EQ (editor->getTopBar().getCopyText(), "Copy from A");
+    EXPECT_EQ (editor->getTopBar().getPresetText(), "Restored");
+
+    pointer.drag (view(), pixelOf ({ -30.0f, -32.0f }), pixelOf ({ -30.0f, -50.0f }));
+    const auto edited = audioNodes();
+    ASSERT_EQ (edited.size(), restoredCurve.size());
+    for (std::size_t i : { 0u, 1u, 3u, 4u })
+        EXPECT_EQ (edited[i], restoredCurve[i]) << i;
+    EXPECT_LT (edited[2].y, -45.0f);
+}
+
+// A reload that takes away the segment the toggle is offered for (here an undo) ends the toggle,
+// even though the pointer has not moved.
+TEST_F (EditorCurveTest, AReloadThatRemovesTheToggledSegmentEndsTheToggle)
+{
+    const auto press = mapping().toPixel (-40.0f, -40.0f);
+    pointer.drag (view(), press, press.translated (0.0f, 40.0f));
+    ASSERT_EQ (audioNodes().size(), 3u);
+    const auto onLastSegment = mapping().toPixel (-10.0f, view().workingCopy().valueAt (-10.0f));
+    pointer.moveTo (view(), onLastSegment);
+    ASSERT_TRUE (pumpUntil ([&] { return view().segmentToggle().a.visible && view().segmentToggle().a.segment == 1; }));
+
+    pointer.typeKey ("z", true);
+    ASSERT_TRUE (pumpUntil ([&] { return view().workingCopy().size() == 2; }));
+    EXPECT_FALSE (view().segmentToggle().a.visible);
+    EXPECT_LT (view().segmentToggle().a.segment, view().workingCopy().numSegments());
+}
+
 TEST_F (EditorCurveTest, OpeningAndClosingWhileAudioRunsKeepsDrawingTheLiveCurve)
 {
     std::atomic<bool> playing { true };

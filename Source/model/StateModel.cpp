@@ -137,6 +137,10 @@ bool StateModel::setStateInformation (const void* data, int sizeInBytes)
     for (int slot = 0; slot < SlotTree::numSlots; ++slot)
         readSlotIdentity (slot);
     loadSlot (activeSlot());
+    // The tree was replaced, not changed: its listeners hear nothing they could follow. Hosts
+    // may restore from any thread, so the editor looks for this on its own timer.
+    ++restores;
+    changes.sendChangeMessage();
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination);
     // False, with nothing changed, for anything that is not a chunk of ours.
     bool setStateInformation (const void* data, int sizeInBytes);
+    // How many host states have been restored; an editor that has shown fewer must reload all it shows.
+    int restoreCount() const noexcept { return restores.load(); }
 
     int activeSlot() const;
     void ensureSlots();
@@ -99,7 +101,7 @@ private:
     std::array<PresetIdentity, SlotTree::numSlots> slotIdentities;
     int suppressionDepth = 0;
     std::atomic<bool> presetModificationPending { false };
-    std::atomic<int> revision { 0 };
+    std::atomic<int> revision { 0 }, restores { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (StateModel)
 };

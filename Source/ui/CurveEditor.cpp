@@ -54,7 +54,12 @@ void CurveEditor::reload()
     if (node.dragging || mouseIsDown || isMouseButtonDown())
         return;
 
-    curve.assign (processor.getCurveNodes (curveIndex), processor.getCurveSegmentKinds (curveIndex));
+    auto nodes = processor.getCurveNodes (curveIndex);
+    auto kinds = processor.getCurveSegmentKinds (curveIndex);
+    // A toggle offered for the curve before (a segment that may be gone) ends with it.
+    if ((nodes != curve.nodes() || kinds != curve.flags()) && toggle.hide())
+        overlayPublication.publishSegmentToggle (toggle.state());
+    curve.assign (std::move (nodes), std::move (kinds));
     node = {};
     commitPending = false;
     stopTimer();

@@ -219,6 +219,7 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
 
     // 15
     processor.addChangeListener (this);
+    restoresShown = processor.state().restoreCount();
     startTimer (16);
 
     // 16
@@ -692,6 +693,13 @@ void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
 void TessivalAudioProcessorEditor::timerCallback()
 {
     checkAudioStopped();
+
+    // A host's restore (its own presets, undo, a recalled snapshot) replaces everything at once.
+    if (const auto restores = processor.state().restoreCount(); restores != restoresShown)
+    {
+        restoresShown = restores;
+        refreshFromModel();
+    }
 
     // Undo, A/B, presets and automation move the sidechain source without the picker's callback.
     if (readChannelLayout() || isExternalSidechain() != externalSidechainShown)

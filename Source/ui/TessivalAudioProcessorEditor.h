@@ -204,6 +204,7 @@ private:
     double lastUiSizeChangeMs = 0.0, calloutKeepOpenUntilMs = 0.0;
     int uiSizeRequestToken = 0;
     std::atomic<bool> curveRefreshPending { false };
+    int restoresShown = 0;
     AudioStopWatch audioStopWatch;
     EditorLayout layout;
     ChildMouseRelay childMouse { *this, *this };

@@ -26,7 +26,9 @@ public:
 
     // Shows the model's active slot without reporting it back as a switch.
     void setActiveSlot (int slot);
+    int getActiveSlot() const { return abPicker.getSelectedIndex(); }
     void updateCopyLabel();
+    juce::String getCopyText() const { return copyLabel.getText(); }
     void setPresetText (const juce::String& text);
     juce::String getPresetText() const { return presetLabel.getText(); }
 
