@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,18 +62,25 @@ TEST (SliderValueText, FormatsWithDecimalsOrFormatterThenSuffix)
     EXPECT_EQ (hz.format (120.7f), "120 Hz");
 }
 
-TEST (SliderValueText, ReadsTypedNumbersUpToTheSuffix)
+TEST (SliderValueText, ReadsWhatTheTypedTextMeansInTheFieldsUnitAndNothingFromText)
 {
-    const ValueText hz (0, " Hz");
+    ValueText hz (0, " Hz"), ms (1, " ms"), percent (0, " %");
+    hz.setFormatter ([] (float v) { return v <= 9.5f ? juce::String ("Off") : juce::String ((int) v); });
     const struct
     {
+        const ValueText& field;
         const char* typed;
-        float expected;
-    } cases[] = { { "120 Hz", 120.0f }, { "120", 120.0f },  { " 42.5 Hz", 42.5f }, { "-3 Hz", -3.0f },
-                  { "7 Hz 9", 7.0f },   { "Off Hz", 0.0f }, { "abc", 0.0f },       { "", 0.0f } };
+        std::optional<float> expected;
+    } cases[] = {
+        { hz, "120 Hz", 120.0f }, { hz, "120", 120.0f }, { hz, " 42.5 Hz", 42.5f }, { hz, "-3 Hz", -3.0f },
+        { hz, "7 Hz 9", 7.0f }, { hz, "1.5k", 1500.0f }, { hz, "1.5 kHz", 1500.0f }, { hz, "0,5khz", 500.0f },
+        { hz, "off", 9.0f }, { hz, "Off Hz", 9.0f }, { ms, "2 s", 2000.0f }, { ms, "2s", 2000.0f },
+        { ms, "12 ms", 12.0f }, { ms, "+0.5", 0.5f }, { ms, "1.5k", 1.5f }, { percent, "40 %", 40.0f },
+        { percent, "abc", std::nullopt }, { ms, "", std::nullopt }, { ms, "ms", std::nullopt }, { hz, ".5k", 500.0f },
+    };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (hz.parse (c.typed), c.expected) << c.typed;
+        EXPECT_EQ (c.field.parse (c.typed, 9.0f), c.expected) << c.typed;
 }
 
 //==============================================================================
@@ -155,7 +163,7 @@ TEST_F (TextValueSliderTest, ClickWithoutMovingOpensTheTextEditorOnTheWholeText)
     EXPECT_EQ (log.events, (Events { "begin", "end" }));
 }
 
-TEST_F (TextValueSliderTest, TypedValueIsReadClampedAndSnappedAsOneGesture)
+TEST_F (TextValueSliderTest, TypedValueIsReadInItsUnitClampedAndSnappedAsOneGestureAndTextChangesNothing)
 {
     TextValueSlider lowCut { processor.parameters, "lowCut", 0, " Hz" };
     TextValueSlider outGain { processor.parameters, "outGain", 1, " dB" };
@@ -172,8 +180,10 @@ TEST_F (TextValueSliderTest, TypedValueIsReadClampedAndSnappedAsOneGesture)
         { attack, "attack", 25.0f, "150", 150.0f, "150.0 ms" },
         { attack, "attack", 25.0f, "500 ms", 200.0f, "200.0 ms" },
         { attack, "attack", 25.0f, "-20 ms", 0.0f, "0.0 ms" },
-        { attack, "attack", 25.0f, "fast", 0.0f, "0.0 ms" },
-        { lowCut, "lowCut", 500.0f, "abc", 9.0f, "9 Hz" },
+        { attack, "attack", 25.0f, "0.1 s", 100.0f, "100.0 ms" },
+        { attack, "attack", 25.0f, "fast", 25.0f, "25.0 ms" },
+        { lowCut, "lowCut", 500.0f, "abc", 500.0f, "500 Hz" },
+        { lowCut, "lowCut", 9.0f, "0.5k", 500.0f, "500 Hz" },
         { lowCut, "lowCut", 9.0f, "5000 Hz", 1000.0f, "1000 Hz" },
         { lowCut, "lowCut", 9.0f, "120.4 Hz", 120.0f, "120 Hz" },
         { outGain, "outGain", 0.0f, "-30 dB", -24.0f, "-24.0 dB" },
@@ -193,7 +203,8 @@ TEST_F (TextValueSliderTest, TypedValueIsReadClampedAndSnappedAsOneGesture)
 
         EXPECT_NEAR (plain (c.id), c.expected, 1.0e-3f) << c.typed;
         EXPECT_EQ (c.slider.getText(), c.shown) << c.typed;
-        EXPECT_EQ (log.events, (Events { "begin", "set", "end" })) << c.typed;
+        const auto changed = ! juce::approximatelyEqual (c.expected, c.start);
+        EXPECT_EQ (log.events, changed ? (Events { "begin", "set", "end" }) : Events {}) << c.typed;
         EXPECT_FALSE (c.slider.isEditableOnSingleClick());
     }
 }

@@ -293,6 +293,15 @@ void TessivalAudioProcessorEditor::createValueControls()
     }
 }
 
+TextValueSlider& TessivalAudioProcessorEditor::valueControl (const juce::String& parameterId)
+{
+    for (std::size_t i = 0; i < valueControlTable.size(); ++i)
+        if (parameterId == valueControlTable[i].parameterId)
+            return *valueControls[i].slider;
+    jassertfalse;
+    return *valueControls.front().slider;
+}
+
 void TessivalAudioProcessorEditor::createToggles()
 {
     for (std::size_t i = 0; i < toggleTable.size(); ++i)

@@ -80,6 +80,7 @@ public:
     juce::Component* controlFor (PanelControl) const;
     const UiPanel& panel (int index) const { return panels[(std::size_t) index]; }
     CurveEditor& curveEditor (int index) { return curveEditors[(std::size_t) index]; }
+    TextValueSlider& valueControl (const juce::String& parameterId);
     const GlSegmentedControl& getCurveSelector() const noexcept { return curveSelector; }
     GainChangeMeter& getGainChangeMeter() noexcept { return gainChangeMeter; }
     GainMatchRows& getGainMatchRows() noexcept { return gainMatchRows; }

@@ -78,6 +78,21 @@ void TextValueSlider::mouseUp (const juce::MouseEvent&)
     }
 }
 
+void TextValueSlider::OpeningClicks::keepAllSelected (const juce::MouseEvent& e)
+{
+    const auto sinceShown = juce::Time::getMillisecondCounter() - shownAt;
+    if (e.getNumberOfClicks() > 1 && sinceShown < (juce::uint32) juce::MouseEvent::getDoubleClickTimeout())
+        if (auto* textEditor = dynamic_cast<juce::TextEditor*> (e.eventComponent))
+            textEditor->selectAll();
+}
+
+void TextValueSlider::editorShown (juce::TextEditor* textEditor)
+{
+    juce::Label::editorShown (textEditor);
+    openingClicks.shownAt = juce::Time::getMillisecondCounter();
+    textEditor->addMouseListener (&openingClicks, false);
+}
+
 void TextValueSlider::editorAboutToBeHidden (juce::TextEditor* textEditor)
 {
     juce::Label::editorAboutToBeHidden (textEditor);
@@ -91,8 +106,9 @@ void TextValueSlider::textWasEdited()
     if (attachment != nullptr)
     {
         const auto& range = parameter->getNormalisableRange();
-        const auto typed = juce::jlimit (range.start, range.end, valueText.parse (getText()));
-        const auto typedValue = range.convertTo0to1 (range.snapToLegalValue (typed));
+        const auto typed = valueText.parse (getText(), range.start);
+        const auto typedValue =
+            typed.has_value() ? range.convertTo0to1 (range.snapToLegalValue (juce::jlimit (range.start, range.end, *typed))) : value;
 
         if (! juce::approximatelyEqual (typedValue, value))
         {

@@ -34,6 +34,18 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    /*  The second click of the double-click that opened the text lands on the text editor,
+        which would select only the word under the pointer: the whole value stays selected, so
+        that typing replaces it. Called after the editor's own handling. */
+    struct OpeningClicks final : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& e) override { keepAllSelected (e); }
+        void mouseDoubleClick (const juce::MouseEvent& e) override { keepAllSelected (e); }
+        void keepAllSelected (const juce::MouseEvent& e);
+        juce::uint32 shownAt = 0;
+    };
+
+    void editorShown (juce::TextEditor*) override;
     void editorAboutToBeHidden (juce::TextEditor*) override;
     void textWasEdited() override;
 
@@ -46,6 +58,7 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     ValueText valueText;
+    OpeningClicks openingClicks;
     float value = 0.0f; // normalised
     float dragStartY = 0.0f, dragStartValue = 0.0f;
     bool moved = false;

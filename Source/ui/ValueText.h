@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <juce_core/juce_core.h>
 
@@ -20,9 +21,11 @@ public:
 
     juce::String format (float displayValue) const;
 
-    // The number at the start of typed text. The user may type the unit back in, so everything
-    // from the suffix on is ignored; text that is not a number reads as 0.
-    float parse (const juce::String& typed) const;
+    // The value typed text means, in the field's unit: a number, then optionally a unit. A unit
+    // of the same kind as the field's is honoured ("2 s" in a millisecond field is 2000, "1.5k"
+    // or "1.5 kHz" in a hertz field 1500); anything after it is ignored. The word the formatter
+    // shows for `lowest` (such as "Off") means `lowest`. Text that is not a number means nothing.
+    std::optional<float> parse (const juce::String& typed, float lowest) const;
 
 private:
     int decimals;
