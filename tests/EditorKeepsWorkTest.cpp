@@ -4,6 +4,7 @@
 
 #include "OnScreenEditor.h"
 #include "RealPointer.h"
+#include "ui/PresetBrowserComponent.h"
 
 namespace tessival
 {
@@ -40,6 +41,22 @@ protected:
         ASSERT_TRUE (pumpUntil ([&] { return ! field.isBeingEdited(); })) << id;
     }
 
+    PresetBrowserComponent& openBrowserByClick()
+    {
+        auto& label = editor->getTopBar().getPresetLabel();
+        pointer.click (label, label.getLocalBounds().getCentre().toFloat());
+        EXPECT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() != nullptr; }));
+        return *dynamic_cast<PresetBrowserComponent*> (editor->getPresetBrowserCallout()->getChildComponent (0));
+    }
+
+    void typeText (const juce::String& text)
+    {
+        for (auto character : text)
+            pointer.typeKey (juce::String::charToString (character).toRawUTF8(), false, juce::CharacterFunctions::isUpperCase (character));
+    }
+
+    int undoSteps() { return processor.undoHistory().numUndoSteps(); }
+
     test::RealPointer pointer;
 };
 
@@ -62,6 +79,85 @@ TEST_F (EditorKeepsWorkTest, TypedValuesMeanWhatTheySayAndTextThatIsNotANumberCh
         typeInto (c.id, c.keys);
         EXPECT_NEAR (plain (c.id), c.expected, 0.5f) << c.id;
     }
+}
+
+// A question the browser asks opens inside the browser's window, in front of the browser, and
+// takes the keys: no key answers a question the user cannot see. No call-out floats above
+// other applications.
+TEST_F (EditorKeepsWorkTest, AQuestionOpensInFrontOfTheBrowserAndOnlyItsKeysAnswerIt)
+{
+    const auto existing = presetFolder.getChildFile ("Kept.tvpreset");
+    ASSERT_TRUE (processor.presets().savePresetFile (existing.getFullPathName()));
+    const auto saved = existing.loadFileAsString();
+    processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.3f);
+
+    auto& browser = openBrowserByClick();
+    auto* box = editor->getPresetBrowserCallout();
+    EXPECT_FALSE (box->isAlwaysOnTop());
+
+    auto& field = browser.getNameField();
+    pointer.click (field, field.getLocalBounds().getCentre().toFloat());
+    typeText ("Kept");
+    pointer.typeKey ("Return");
+    ASSERT_TRUE (pumpUntil ([] { return test::showingWindow<juce::AlertWindow>() != nullptr; }));
+    auto* question = test::showingWindow<juce::AlertWindow>();
+    EXPECT_EQ (question->getParentComponent(), box); // in the browser's window, in front of the browser
+    EXPECT_GT (box->getIndexOfChildComponent (question), box->getIndexOfChildComponent (&browser));
+    EXPECT_TRUE (box->getLocalBounds().contains (question->getBounds())) << box->getLocalBounds().toString() << " / " << question->getBounds().toString();
+    EXPECT_TRUE (question->hasKeyboardFocus (true));
+
+    pointer.typeKey ("Escape"); // answers the question the user sees: no
+    EXPECT_TRUE (pumpUntil ([] { return test::showingWindow<juce::AlertWindow>() == nullptr; }));
+    EXPECT_EQ (existing.loadFileAsString(), saved);
+}
+
+// A call-out closes on the first click outside it; on the window's own close button that click
+// closes the window too.
+TEST_F (EditorKeepsWorkTest, TheWindowsCloseButtonWorksAtTheFirstClickWhileACalloutIsOpen)
+{
+    struct AppWindow final : juce::DocumentWindow
+    {
+        AppWindow() : juce::DocumentWindow ("Tessival", juce::Colours::black, juce::DocumentWindow::closeButton)
+        {
+            setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
+        }
+        void closeButtonPressed() override { ++closeClicks; }
+        int closeClicks = 0;
+    } window;
+    editor->removeFromDesktop();
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    window.toFront (true);
+    waitUntilPlacedAndDrawing();
+
+    openBrowserByClick();
+    auto* closeButton = window.getCloseButton();
+    ASSERT_NE (closeButton, nullptr);
+    pointer.click (*closeButton, closeButton->getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (pumpUntil ([&] { return window.closeClicks == 1; }));
+    EXPECT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
+
+    window.clearContentComponent();
+}
+
+// After a call-out closes, the keys reach the editor again without a click into it first.
+TEST_F (EditorKeepsWorkTest, UndoWorksAtOnceAfterACalloutCloses)
+{
+    ASSERT_TRUE (processor.presets().savePresetFile (presetFolder.getChildFile ("Kept.tvpreset").getFullPathName()));
+    const auto savedMix = plain ("mix");
+    processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.3f);
+
+    auto& browser = openBrowserByClick();
+    auto& list = browser.getPresetList();
+    pointer.click (list, list.getRowPosition (0, true).getCentre().toFloat());
+    auto& load = browser.getButton (PresetBrowserComponent::Action::load);
+    pointer.click (load, load.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
+    ASSERT_NEAR (plain ("mix"), savedMix, 0.5f);
+
+    pointer.typeKey ("z", true);
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (plain ("mix") - 30.0f) < 0.5f; }));
 }
 } // namespace
 } // namespace tessival

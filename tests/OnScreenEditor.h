@@ -24,12 +24,22 @@ inline bool pumpUntil (const std::function<bool()>& condition)
     return false;
 }
 
-// The top-level window of that type that is showing (a message box, a menu), if any.
+// The showing component of that type (a message box, a menu, a call-out), if any: a window of
+// its own or inside one.
 template <typename Window> Window* showingWindow()
 {
+    const std::function<Window* (juce::Component&)> find = [&find] (juce::Component& component) -> Window*
+    {
+        if (auto* window = dynamic_cast<Window*> (&component); window != nullptr && window->isShowing())
+            return window;
+        for (auto* child : component.getChildren())
+            if (auto* window = find (*child))
+                return window;
+        return nullptr;
+    };
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)); window != nullptr && window->isVisible())
+        if (auto* window = find (*desktop.getComponent (i)))
             return window;
     return nullptr;
 }

@@ -370,8 +370,12 @@ void PresetBrowserComponent::afterDelete (const juce::String& path)
 void PresetBrowserComponent::ask (const juce::String& title, const juce::String& message,
                                   std::function<void()> onConfirmed)
 {
+    // Inside the browser's own window, centred in front of it: a question the user cannot see
+    // must not take the keys that would answer it.
+    auto* box = findParentComponentOfClass<juce::CallOutBox>();
     const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::WarningIcon, title,
-                                                                       message, {}, {}, this);
+                                                                       message, {}, {}, box == nullptr ? this : nullptr)
+                             .withParentComponent (box);
     question = juce::AlertWindow::showScopedAsync (
         options,
         [self = juce::Component::SafePointer (this), confirmed = std::move (onConfirmed)] (int result)

@@ -1087,7 +1087,7 @@ void TessivalAudioProcessorEditor::toggleUiSizeCallout()
         return;
     }
 
-    const auto target = localAreaToGlobal (layout.uiSizeButton);
+    const auto target = layout.uiSizeButton;
     const auto u = uiScale();
 
     auto content = std::make_unique<UiSizeCalloutContent>();
@@ -1143,7 +1143,8 @@ void TessivalAudioProcessorEditor::scheduleUiSizeChange (std::optional<int> pres
                                                  return;
                                              if (auto* box = self->uiSizeCallout.getComponent())
                                              {
-                                                 box->setAlwaysOnTop (true);
+                                                 // The editor has its new size: the box points at the button again.
+                                                 box->pointAt (self->layout.uiSizeButton);
                                                  box->toFront (true);
                                              }
                                              else

@@ -25,6 +25,7 @@
 #include "ui/GlSegmentedControl.h"
 #include "ui/IOSPicker.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/EditorCallout.h"
 #include "ui/TextValueSlider.h"
 #include "ui/TopBarComponent.h"
 #include "ui/UiPanel.h"
@@ -158,15 +159,15 @@ private:
     void copyAB();
     void dismissUiSizeCallout();
     void applyResetMenuChoice (int item);
-    juce::CallOutBox& launchCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
+    EditorCallout& launchCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
                                      float arrowSize);
-    static void dismissCallout (juce::Component::SafePointer<juce::CallOutBox>& callout);
+    static void dismissCallout (juce::Component::SafePointer<EditorCallout>& callout);
 
     // Made on the message thread at construction: posted calls copy it from any thread.
     const juce::Component::SafePointer<TessivalAudioProcessorEditor> safeThis { this };
     TessivalAudioProcessor& processor;
     PluginLookAndFeel lookAndFeel;
-    juce::Component::SafePointer<juce::CallOutBox> presetBrowserCallout;
+    juce::Component::SafePointer<EditorCallout> presetBrowserCallout;
     int selectedCurve = 0;
     GLRegion glRegion;
     juce::OpenGLContext openGLContext;
@@ -198,7 +199,7 @@ private:
     bool multiChannelInput = false, outputHasCentre = false, outputHasLfe = false;
     bool externalSidechainShown = false;
     ClickableLabel aboutLink;
-    juce::Component::SafePointer<juce::CallOutBox> aboutCallout, uiSizeCallout;
+    juce::Component::SafePointer<EditorCallout> aboutCallout, uiSizeCallout;
     EditorSettings settingsFile;
     int uiPresetIndex = defaultUiPreset;
     bool showParams = true;

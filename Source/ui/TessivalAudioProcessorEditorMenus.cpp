@@ -38,7 +38,7 @@ void TessivalAudioProcessorEditor::togglePresetBrowser()
         return;
     }
 
-    const auto target = topBar.getPresetLabel().getScreenBounds();
+    const auto target = getLocalArea (&topBar, topBar.getPresetLabel().getBounds());
     const auto u = uiScale();
     auto browser = std::make_unique<PresetBrowserComponent> (processor);
     browser->setUiScale (u);
@@ -60,8 +60,7 @@ void TessivalAudioProcessorEditor::toggleAboutPanel()
         return;
     }
 
-    const auto bounds = getScreenBounds();
-    const juce::Point<int> centre { bounds.getX() + bounds.getWidth() / 2, bounds.getY() + bounds.getHeight() / 2 };
+    const auto centre = getLocalBounds().getCentre();
     const auto u = uiScale();
 
     // Shown without its scheme; the panel adds it back when it opens the address.
@@ -78,7 +77,7 @@ void TessivalAudioProcessorEditor::toggleAboutPanel()
     auto& content = *panel;
 
     auto& box = launchCallout (std::move (panel), { centre.x, centre.y, 1, 1 }, 0.0f);
-    box.setTopLeftPosition (centre.x - box.getWidth() / 2, centre.y - box.getHeight() / 2);
+    box.centreOn (centre);
     box.toFront (true);
     // Escape reaches the panel only while it has the focus.
     content.grabKeyboardFocus();
@@ -92,24 +91,27 @@ void TessivalAudioProcessorEditor::closeAboutPanel()
     aboutLink.setVisible (true);
 }
 
-juce::CallOutBox& TessivalAudioProcessorEditor::launchCallout (std::unique_ptr<juce::Component> content,
+EditorCallout& TessivalAudioProcessorEditor::launchCallout (std::unique_ptr<juce::Component> content,
                                                                juce::Rectangle<int> target, float arrowSize)
 {
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), target, nullptr);
+    auto& box = EditorCallout::launch (std::move (content), target, *this,
+                                       [self = safeThis]
+                                       {
+                                           // The keys (undo, redo) work again without a click first.
+                                           if (self != nullptr && self->isShowing())
+                                               self->grabKeyboardFocus();
+                                       });
     box.setLookAndFeel (&lookAndFeel);
     box.setArrowSize (arrowSize);
     // Placed again: the box placed itself before it had our arrow size and look.
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (target))
-        box.updatePosition (target, display->userArea);
-    box.setDismissalMouseClicksAreAlwaysConsumed (true);
-    box.setAlwaysOnTop (true);
+    box.pointAt (target);
     box.toFront (true);
     return box;
 }
 
 // A dismissed box goes away on a later message, possibly after the editor and its look and
 // feel, so it stops drawing with them at once.
-void TessivalAudioProcessorEditor::dismissCallout (juce::Component::SafePointer<juce::CallOutBox>& callout)
+void TessivalAudioProcessorEditor::dismissCallout (juce::Component::SafePointer<EditorCallout>& callout)
 {
     if (auto* box = callout.getComponent())
     {

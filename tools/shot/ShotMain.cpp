@@ -13,6 +13,7 @@
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
 #include "SyntheticMouse.h"
+#include "ui/PresetBrowserComponent.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "render/DemoSignal.h"
 #include "ui/TessivalAudioProcessorEditor.h"
@@ -23,7 +24,7 @@ namespace
 {
 constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
                        "                     [--preset FILE] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
-                       "                     [--frames N] [--open none|presets|reset|about]\n"
+                       "                     [--frames N] [--open none|presets|reset|about|question]\n"
                        "                     [--pointer IN_DB,OUT_DB [--latch]] [--drag-bench] -o OUT.png\n";
 
 // What is opened over the editor before the picture is taken.
@@ -32,7 +33,8 @@ enum class Overlay
     none,
     presets,
     reset,
-    about
+    about,
+    question // the browser asking whether to replace the first preset it lists
 };
 
 struct Options
@@ -96,8 +98,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
             options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (flag == "--preset-folder")
             options.presetFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (flag == "--open" && juce::StringArray { "none", "presets", "reset", "about" }.contains (value))
-            options.open = (Overlay) juce::StringArray { "none", "presets", "reset", "about" }.indexOf (value);
+        else if (flag == "--open" && juce::StringArray { "none", "presets", "reset", "about", "question" }.contains (value))
+            options.open = (Overlay) juce::StringArray { "none", "presets", "reset", "about", "question" }.indexOf (value);
         else if (flag == "--audio" && (value == "none" || value == "demo"))
             options.demoAudio = value == "demo";
         else if (flag == "--frames" && value.containsOnly ("0123456789") && value.getIntValue() > 0)
@@ -199,6 +201,7 @@ juce::Component* overlayWindow (const TessivalAudioProcessorEditor& editor, Over
     switch (overlay)
     {
     case Overlay::presets:
+    case Overlay::question:
         return editor.getPresetBrowserCallout();
     case Overlay::about:
         return editor.getAboutCallout();
@@ -301,7 +304,7 @@ int run (const Options& options)
     {
         // Call-outs and menus close while the process is in the background.
         editor->toFront (true);
-        if (options.open == Overlay::presets)
+        if (options.open == Overlay::presets || options.open == Overlay::question)
             tessivalEditor->togglePresetBrowser();
         else if (options.open == Overlay::reset)
             tessivalEditor->showResetMenu();
@@ -309,6 +312,15 @@ int run (const Options& options)
             tessivalEditor->toggleAboutPanel();
         // The overlay is a window of its own, painted by the framework on the message thread.
         drawUntil (tessivalEditor->renderPassForTests().framesRendered() + options.frames, elapsed() + 400.0);
+        if (options.open == Overlay::question)
+            if (auto* box = tessivalEditor->getPresetBrowserCallout())
+                if (auto* browser = dynamic_cast<PresetBrowserComponent*> (box->getChildComponent (0));
+                    browser != nullptr && ! browser->visibleNames().empty())
+                {
+                    browser->getNameField().setText (browser->visibleNames().front(), true);
+                    browser->getButton (PresetBrowserComponent::Action::save).triggerClick();
+                    drawUntil (tessivalEditor->renderPassForTests().framesRendered() + options.frames, elapsed() + 400.0);
+                }
     }
 
     // A menu near the window's edge may reach beyond it; the picture shows all of it.
