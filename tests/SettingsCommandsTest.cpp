@@ -2,7 +2,11 @@
 // checked without a screen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ProcessorHarness.h"
+#include "model/UndoStep.h"
+#include "ui/ResetMenu.h"
 
 using namespace tessival;
 using namespace tessival::test;
@@ -260,4 +264,63 @@ TEST (Undo, NothingOpensWhileTrackingIsSuppressedAndAHostLoadClearsTheHistory)
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_FALSE (p.undoHistory().undo());
     EXPECT_FALSE (p.undoHistory().redo());
+}
+
+// Undo and redo bring back the preset identity that went with the settings: after undoing a
+// preset load the top bar must not name the loaded preset over the settings from before.
+TEST (Undo, UndoAndRedoRestoreThePresetIdentityThatWentWithTheSettings)
+{
+    const auto folder = juce::File::createTempFile ("tessival-identity");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto oldPreset = folder.getChildFile ("Old.tvpreset"), newPreset = folder.getChildFile ("New.tvpreset");
+    {
+        TessivalAudioProcessor maker;
+        setPlain (maker, "attack", 40.0f);
+        ASSERT_TRUE (maker.presets().savePresetFile (oldPreset.getFullPathName()));
+        setPlain (maker, "attack", 70.0f);
+        ASSERT_TRUE (maker.presets().savePresetFile (newPreset.getFullPathName()));
+    }
+
+    const struct
+    {
+        const char* name;
+        std::function<void (TessivalAudioProcessor&)> act;
+    } cases[] = {
+        { "load", [&] (TessivalAudioProcessor& p) {
+              UndoStep step (p.undoHistory(), "Load preset");
+              ASSERT_TRUE (p.presets().loadPresetFile (newPreset.getFullPathName()));
+          } },
+        { "reset slot", [] (TessivalAudioProcessor& p) { ASSERT_TRUE (resetMenu::runModelReset (p, resetMenu::activeSlot, 0)); } },
+        { "reset plug-in", [] (TessivalAudioProcessor& p) { ASSERT_TRUE (resetMenu::runModelReset (p, resetMenu::plugin, 0)); } },
+        { "switch A/B", [] (TessivalAudioProcessor& p) { p.commands().switchAB (1); } },
+    };
+    for (const auto& c : cases)
+    {
+        TessivalAudioProcessor p;
+        ASSERT_TRUE (p.presets().loadPresetFile (oldPreset.getFullPathName()));
+        edit (p, "mix", 50.0f); // the old preset, modified
+        const auto identityBefore = p.state().slotIdentity (0);
+        ASSERT_TRUE (identityBefore.presetDirty) << c.name;
+        const auto settingsBefore = settingsOf (p);
+
+        c.act (p);
+        const auto identityAfter = p.state().slotIdentity (p.state().activeSlot());
+        const auto slotAfter = p.state().activeSlot();
+        ASSERT_NE (identityAfter, identityBefore) << c.name;
+
+        ASSERT_TRUE (p.undoHistory().undo()) << c.name;
+        EXPECT_EQ (p.state().activeSlot(), 0) << c.name;
+        EXPECT_EQ (p.state().slotIdentity (0), identityBefore) << c.name;
+        EXPECT_EQ (p.state().getPresetDisplayName(), "Old") << c.name;
+        EXPECT_EQ (settingsOf (p), settingsBefore) << c.name;
+
+        ASSERT_TRUE (p.undoHistory().redo()) << c.name;
+        EXPECT_EQ (p.state().activeSlot(), slotAfter) << c.name;
+        EXPECT_EQ (p.state().slotIdentity (slotAfter), identityAfter) << c.name;
+
+        ASSERT_TRUE (p.undoHistory().undo()) << c.name; // and the edit before it: the old preset as loaded
+        ASSERT_TRUE (p.undoHistory().undo()) << c.name;
+        EXPECT_EQ (p.state().slotIdentity (0), (PresetIdentity { oldPreset.getFullPathName(), "Old", false })) << c.name;
+    }
+    folder.deleteRecursively();
 }

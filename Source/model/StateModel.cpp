@@ -230,9 +230,11 @@ void StateModel::markActivePresetModifiedNow()
     changes.sendChangeMessage();
 }
 
-void StateModel::clearPresetIdentity (int slot)
+void StateModel::clearPresetIdentity (int slot) { setSlotIdentity (slot, {}); }
+
+void StateModel::setSlotIdentity (int slot, const PresetIdentity& identity)
 {
-    slotIdentities[(std::size_t) SlotTree::clampSlot (slot)] = {};
+    slotIdentities[(std::size_t) SlotTree::clampSlot (slot)] = identity;
     writeSlotIdentity (slot);
 }
 

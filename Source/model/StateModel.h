@@ -72,6 +72,7 @@ public:
     // The active slot now stands for the preset file at path, unmodified.
     void setPresetIdentity (const juce::String& path, const juce::String& name);
     void clearPresetIdentity (int slot);
+    void setSlotIdentity (int slot, const PresetIdentity& identity);
     bool isPresetModified() const { return slotIdentity (activeSlot()).presetDirty; }
     // The active slot's preset name, or "(unsaved)".
     juce::String getPresetDisplayName() const;

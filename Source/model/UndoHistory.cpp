@@ -19,6 +19,7 @@ void UndoHistory::beginUndoTransaction (const juce::String& name)
     pendingEntry.name = name;
     pendingEntry.slot = state.activeSlot();
     pendingEntry.before = state.captureState (false);
+    pendingEntry.identityBefore = state.slotIdentity (pendingEntry.slot);
     inTransaction = true;
 }
 
@@ -29,6 +30,7 @@ void UndoHistory::endUndoTransaction()
     inTransaction = false;
 
     pendingEntry.after = state.captureState (false);
+    pendingEntry.identityAfter = state.slotIdentity (pendingEntry.slot);
     const auto& before = pendingEntry.before;
     const auto& after = pendingEntry.after;
     if (before.isValid() && after.isValid() && before.toXmlString() != after.toXmlString())
@@ -96,6 +98,8 @@ bool UndoHistory::applyUndoEntry (const UndoEntry& entry, bool forward)
     if (! state.applyState (tree))
         return false;
 
+    // The settings come back with the preset they were: a loaded preset's name, "modified" or not.
+    state.setSlotIdentity (slot, forward ? entry.identityAfter : entry.identityBefore);
     state.storeSlot (slot);
     notifyCurveEdited();
     changes.sendChangeMessage();

@@ -21,6 +21,7 @@ struct UndoEntry
     int slot = 0;                 // state change: the slot that was active
     int fromSlot = 0, toSlot = 0; // A/B switch
     juce::ValueTree before, after;
+    PresetIdentity identityBefore, identityAfter; // state change: the slot's preset with each
 };
 
 /*  The instance's own undo and redo, independent of the host's: every user gesture is a named
