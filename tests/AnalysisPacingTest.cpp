@@ -5,7 +5,7 @@
 
 #include "gl/FramePacer.h"
 #include "processor/AnalysisRing.h"
-#include "ui/AudioStopWatch.h"
+#include "ui/shell/AudioStopWatch.h"
 
 namespace tessival
 {

@@ -7,9 +7,9 @@
 
 #include "SyntheticMouse.h"
 #include "processor/TessivalAudioProcessor.h"
-#include "ui/IOSPicker.h"
-#include "ui/TextValueSlider.h"
-#include "ui/ValueText.h"
+#include "ui/controls/IOSPicker.h"
+#include "ui/controls/TextValueSlider.h"
+#include "ui/controls/ValueText.h"
 
 namespace tessival
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/CurveSelectorDots.h"
+#include "ui/curve/CurveSelectorDots.h"
 
 namespace tessival
 {

@@ -4,7 +4,7 @@
 
 #include "OnScreenEditor.h"
 #include "RealPointer.h"
-#include "ui/PresetBrowserComponent.h"
+#include "ui/presets/PresetBrowserComponent.h"
 
 namespace tessival
 {

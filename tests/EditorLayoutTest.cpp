@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ui/EditorLayout.h"
-#include "ui/EditorSizes.h"
-#include "ui/PanelValueTexts.h"
+#include "ui/controls/PanelValueTexts.h"
+#include "ui/shell/EditorLayout.h"
+#include "ui/shell/EditorSizes.h"
 
 namespace tessival
 {

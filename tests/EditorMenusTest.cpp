@@ -6,9 +6,9 @@
 #include "OnScreenEditor.h"
 #include "SyntheticMouse.h"
 #include "processor/ParameterIds.h"
-#include "ui/AboutComponent.h"
-#include "ui/PresetBrowserComponent.h"
-#include "ui/ResetMenu.h"
+#include "ui/presets/PresetBrowserComponent.h"
+#include "ui/presets/ResetMenu.h"
+#include "ui/shell/AboutComponent.h"
 
 namespace tessival
 {

@@ -8,7 +8,7 @@
 
 #include "MessagePump.h"
 #include "SyntheticMouse.h"
-#include "ui/TessivalAudioProcessorEditor.h"
+#include "ui/shell/TessivalAudioProcessorEditor.h"
 
 namespace tessival
 {

@@ -5,8 +5,8 @@
 #include "OnScreenEditor.h"
 #include "SyntheticMouse.h"
 #include "processor/ParameterIds.h"
-#include "ui/TessivalAudioProcessorEditor.h"
-#include "ui/UiSizeCalloutContent.h"
+#include "ui/shell/TessivalAudioProcessorEditor.h"
+#include "ui/shell/UiSizeCalloutContent.h"
 
 namespace tessival
 {

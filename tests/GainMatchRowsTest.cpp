@@ -4,7 +4,7 @@
 #include "SyntheticMouse.h"
 #include "processor/ParameterIds.h"
 #include "processor/TessivalAudioProcessor.h"
-#include "ui/GainMatchRows.h"
+#include "ui/meter/GainMatchRows.h"
 
 namespace tessival
 {

@@ -10,7 +10,7 @@
 #include "gl/ImageQuadRenderer.h"
 #include "gl/MaskedRoundedRectRenderer.h"
 #include "gl/MeterBarRenderer.h"
-#include "ui/GlSegmentedControl.h"
+#include "ui/controls/GlSegmentedControl.h"
 
 // Last, so that its macros (None, Bool, Status...) cannot reach the headers above.
 

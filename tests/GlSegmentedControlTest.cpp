@@ -2,7 +2,7 @@
 // a press hits, and selection with its notifications. No GL needed.
 #include <gtest/gtest.h>
 
-#include "ui/GlSegmentedControl.h"
+#include "ui/controls/GlSegmentedControl.h"
 
 using namespace tessival;
 

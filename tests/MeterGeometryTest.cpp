@@ -3,7 +3,7 @@
 
 #include "gl/MeterGeometry.h"
 #include "processor/AnalysisFrame.h"
-#include "ui/GainChangeMeter.h"
+#include "ui/meter/GainChangeMeter.h"
 
 namespace tessival
 {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "MessagePump.h"
-#include "ui/EditorSettings.h"
-#include "ui/TessivalAudioProcessorEditor.h"
+#include "ui/shell/EditorSettings.h"
+#include "ui/shell/TessivalAudioProcessorEditor.h"
 
 namespace tessival::test
 {

@@ -2,9 +2,9 @@
 // numbers a panel of any size and scale gets, and which presets a search shows.
 #include <gtest/gtest.h>
 
-#include "ui/PresetBrowserLayout.h"
-#include "ui/PresetSearch.h"
-#include "ui/ResetMenu.h"
+#include "ui/presets/PresetBrowserLayout.h"
+#include "ui/presets/PresetSearch.h"
+#include "ui/presets/ResetMenu.h"
 
 namespace tessival
 {

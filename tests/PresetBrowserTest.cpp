@@ -7,7 +7,7 @@
 #include "SyntheticMouse.h"
 #include "model/PresetLibrary.h"
 #include "processor/ParameterIds.h"
-#include "ui/PresetBrowserComponent.h"
+#include "ui/presets/PresetBrowserComponent.h"
 
 namespace tessival
 {

@@ -5,8 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/EditorLayout.h"
-#include "ui/EditorSizes.h"
+#include "ui/shell/EditorLayout.h"
+#include "ui/shell/EditorSizes.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "ProcessorHarness.h"
 #include "model/UndoStep.h"
-#include "ui/ResetMenu.h"
+#include "ui/presets/ResetMenu.h"
 
 using namespace tessival;
 using namespace tessival::test;

@@ -5,13 +5,13 @@
 
 #include "MessagePump.h"
 #include "SyntheticMouse.h"
-#include "ui/BypassButton.h"
-#include "ui/ClickableLabel.h"
-#include "ui/GLRegion.h"
-#include "ui/PluginLookAndFeel.h"
-#include "ui/TopBarComponent.h"
-#include "ui/UiPanel.h"
-#include "ui/UiSizeCalloutContent.h"
+#include "ui/controls/BypassButton.h"
+#include "ui/controls/ClickableLabel.h"
+#include "ui/controls/UiPanel.h"
+#include "ui/shell/GLRegion.h"
+#include "ui/shell/PluginLookAndFeel.h"
+#include "ui/shell/TopBarComponent.h"
+#include "ui/shell/UiSizeCalloutContent.h"
 
 namespace tessival
 {

@@ -4,7 +4,7 @@
 #include "gl/GlHelpers.h"
 #include "gl/MeterLabels.h"
 #include "gl/UiSizeIcon.h"
-#include "ui/GlSegmentedControl.h"
+#include "ui/controls/GlSegmentedControl.h"
 
 namespace tessival
 {

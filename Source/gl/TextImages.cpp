@@ -1,6 +1,6 @@
 #include "gl/TextImages.h"
 
-#include "ui/Fonts.h"
+#include "ui/shell/Fonts.h"
 
 namespace tessival
 {

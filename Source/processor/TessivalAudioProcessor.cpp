@@ -1,12 +1,12 @@
 #include "processor/TessivalAudioProcessor.h"
 
-#include "processor/ParameterIds.h"
 #include "FastMath.h"
+#include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
-#include "processor/SampleKernels.h"
-#include "ui/TessivalAudioProcessorEditor.h"
 #include "processor/RaisedFlag.h"
+#include "processor/SampleKernels.h"
 #include "processor/ScopedFlushDenormals.h"
+#include "ui/shell/TessivalAudioProcessorEditor.h"
 
 namespace tessival
 {

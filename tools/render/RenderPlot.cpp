@@ -2,7 +2,7 @@
 
 #include "RenderOptions.h"
 #include "RenderOutputs.h"
-#include "ui/Fonts.h"
+#include "ui/shell/Fonts.h"
 
 namespace tessival::render
 {

@@ -13,10 +13,10 @@
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
 #include "SyntheticMouse.h"
-#include "ui/PresetBrowserComponent.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "render/DemoSignal.h"
-#include "ui/TessivalAudioProcessorEditor.h"
+#include "ui/presets/PresetBrowserComponent.h"
+#include "ui/shell/TessivalAudioProcessorEditor.h"
 
 namespace tessival::shot
 {
