@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include "ui/curve/CurveSelector.h"
 #include "ui/curve/CurveSelectorDots.h"
 
 namespace tessival
@@ -108,6 +112,49 @@ TEST (CurveSelectorDots, HoveredDotIsMarked)
     EXPECT_FALSE (state.hovered[0]);
     EXPECT_TRUE (state.hovered[2]);
     EXPECT_EQ (state.opacity, 1.0f);
+}
+} // namespace
+} // namespace tessival
+
+namespace tessival
+{
+namespace
+{
+// The selector as the editor presses it: a dot switches its curve on and off, a press on a
+// segment chooses that curve, and with one input channel there is no selector to press.
+TEST (CurveSelector, ADotSwitchesItsCurveAndASegmentChoosesItsCurveOnlyWithMoreThanOneChannel)
+{
+    std::atomic<int> mask { 5 }; // the mid curve off: the dots show
+    CurveSelector selector (mask);
+    std::vector<int> chosen;
+    selector.onSelect = [&chosen] (int index) { chosen.push_back (index); };
+    const juce::Rectangle<int> area { 300, 600, 216, 24 };
+    selector.setMultiChannelInput (true);
+    selector.setBounds (area);
+    selector.tick (0.0);
+
+    std::optional<juce::Point<float>> midDot;
+    for (auto y = (float) area.getY() - 20.0f; y < (float) area.getBottom() + 20.0f && ! midDot; y += 1.0f)
+        for (auto x = (float) area.getX(); x < (float) area.getRight() && ! midDot; x += 1.0f)
+            if (selector.control().dotAt ({ x, y }) == 1)
+                midDot = juce::Point<float> { x, y };
+    ASSERT_TRUE (midDot.has_value());
+    const auto sideSegment = juce::Point<float> ((float) area.getRight() - 20.0f, (float) area.getCentreY());
+
+    for (const auto multi : { true, false })
+    {
+        selector.setMultiChannelInput (multi);
+        chosen.clear();
+        EXPECT_EQ (selector.contains (sideSegment), multi);
+        selector.pressSelector (sideSegment);
+        selector.release();
+        EXPECT_EQ (chosen, multi ? std::vector<int> { 2 } : std::vector<int> {});
+
+        EXPECT_EQ (selector.pressDot (*midDot), multi);
+        EXPECT_EQ (mask.load(), multi ? 7 : 5);
+        EXPECT_EQ (selector.pressDot (*midDot), multi);
+        EXPECT_EQ (mask.load(), 5);
+    }
 }
 } // namespace
 } // namespace tessival

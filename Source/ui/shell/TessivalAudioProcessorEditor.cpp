@@ -90,7 +90,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
         repaint();
     };
     gainMatchRows.onMatched = [this] { updatePresetLabel(); };
-    setupCurveSelector();
+    curveSelector.onSelect = [this] (int index) { selectCurve (index); };
+    curveSelector.onChanged = [this] { repaint(); };
 
     // 13
     aboutLink.setText ("about", juce::dontSendNotification);
@@ -155,16 +156,6 @@ TessivalAudioProcessorEditor::~TessivalAudioProcessorEditor()
     openGLContext.detach();
 }
 
-void TessivalAudioProcessorEditor::setupCurveSelector()
-{
-    curveSelector.setItems ({ "Stereo", "Mid", "Side" });
-    applyEditorSegmentStyle (curveSelector);
-    curveSelector.setCornerRadius (10.0f);
-    curveSelector.select (0, false);
-    updateCurveSelectorState();
-    curveSelector.onChange = [this] (int index) { selectCurve (index); };
-}
-
 void TessivalAudioProcessorEditor::beginControlEdit (const juce::String& undoName)
 {
     controlEdit.emplace (processor.undoHistory(), undoName);
@@ -199,6 +190,7 @@ bool TessivalAudioProcessorEditor::readChannelLayout()
     const auto centre = layoutHasCentre (output), lfe = layoutHasLfe (output);
     const auto changed = multi != multiChannelInput || centre != outputHasCentre || lfe != outputHasLfe;
     multiChannelInput = multi;
+    curveSelector.setMultiChannelInput (multi);
     outputHasCentre = centre;
     outputHasLfe = lfe;
     return changed;
@@ -319,13 +311,11 @@ void TessivalAudioProcessorEditor::resized()
     physicalPixelScale = findPhysicalPixelScale();
     input.physicalPixelScale = physicalPixelScale;
 
-    const auto previousSelector = layout.curveSelector;
     layout = computeEditorLayout (input);
     applyLayoutToComponents();
     stackControls();
     publishFrameState();
-    if (layout.curveSelector != previousSelector)
-        hoverCurveSelector (lastMousePosition);
+    curveSelector.setBounds (layout.curveSelector);
 }
 
 void TessivalAudioProcessorEditor::applyLayoutToComponents()
@@ -336,7 +326,6 @@ void TessivalAudioProcessorEditor::applyLayoutToComponents()
     for (auto& editor : curveEditors)
         editor.setBounds (layout.curveView);
     glRegion.setBounds (layout.glRegion);
-    curveSelector.setBounds (layout.curveSelector.toFloat());
 
     if (layout.panelsLaidOut)
     {
@@ -374,16 +363,10 @@ void TessivalAudioProcessorEditor::connectCurveEditors()
         editor.setActive (editor.index() == 0, activatedAt);
         // The selector is drawn over the view but pressed through the editor.
         editor.isReservedPoint = [this, &editor] (juce::Point<float> position)
-        { return isOnCurveSelector (position + editor.getPosition().toFloat()); };
+        { return curveSelector.contains (position + editor.getPosition().toFloat()); };
         sources[(std::size_t) editor.index()] = { &editor.overlay(), &editor.curveTable() };
     }
     renderPass.setCurveViewSources (sources);
-}
-
-bool TessivalAudioProcessorEditor::isOnCurveSelector (juce::Point<float> editorPosition) const
-{
-    return multiChannelInput &&
-           (curveSelector.dotAt (editorPosition) >= 0 || layout.curveSelector.toFloat().contains (editorPosition));
 }
 
 void TessivalAudioProcessorEditor::reloadCurveEditors()
@@ -451,11 +434,7 @@ void TessivalAudioProcessorEditor::timerCallback()
 
     controls.showGainCompensation (showParams && isAutoGainOn(), processor.curves().gainCompensationDb());
 
-    if (selectorDots.tick (allCurvesEnabled(), multiChannelInput, nowMs()))
-    {
-        updateCurveSelectorState();
-        repaint();
-    }
+    curveSelector.tick (nowMs());
 }
 
 void TessivalAudioProcessorEditor::checkAudioStopped()
@@ -590,58 +569,20 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
     curveEditors[1].publishSolo();
     curveEditors[2].publishSolo();
 
-    keepSelectorDotsVisible();
+    curveSelector.keepDotsVisible (getMouseXYRelative().toFloat());
     juce::MessageManager::callAsync (
         [self = safeThis]
         {
             if (self != nullptr)
-                self->keepSelectorDotsVisible();
+                self->curveSelector.keepDotsVisible (self->getMouseXYRelative().toFloat());
         });
-}
-
-void TessivalAudioProcessorEditor::updateCurveSelectorState()
-{
-    curveSelector.setDots (selectorDots.dotsFor (processor.curveEnableMask.load()));
-}
-
-void TessivalAudioProcessorEditor::hoverCurveSelector (juce::Point<float> position)
-{
-    lastMousePosition = position;
-    const CurveSelectorDots::Pointer pointer { position, curveSelector.contains (position),
-                                               curveSelector.dotAt (position) };
-    if (selectorDots.hover (pointer, allCurvesEnabled(), multiChannelInput, nowMs()))
-    {
-        updateCurveSelectorState();
-        repaint();
-    }
-}
-
-void TessivalAudioProcessorEditor::keepSelectorDotsVisible()
-{
-    if (! multiChannelInput)
-        return;
-
-    const auto position = getMouseXYRelative().toFloat();
-    lastMousePosition = position;
-    const auto shown =
-        curveSelector.getDots().visible && curveSelector.getDots().opacity > CurveSelectorDots::opacityStep;
-    if (! curveSelector.contains (position) ||
-        (allCurvesEnabled() && ! selectorDots.isRevealed() &&
-         selectorDots.currentOpacity() <= CurveSelectorDots::opacityStep && ! shown))
-    {
-        hoverCurveSelector (position);
-        return;
-    }
-    selectorDots.keepRevealed();
-    updateCurveSelectorState();
-    repaint();
 }
 
 //==============================================================================
 void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
     const auto position = e.getEventRelativeTo (this).position;
-    hoverCurveSelector (position);
+    curveSelector.pointerMoved (position);
     const auto hovered = layout.uiSizeButton.toFloat().contains (position);
     if (hovered != uiSizeButtonHovered)
     {
@@ -653,16 +594,7 @@ void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 
 void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 {
-    if (multiChannelInput && curveSelector.contains (e.getEventRelativeTo (this).position))
-    {
-        keepSelectorDotsVisible();
-    }
-    else
-    {
-        selectorDots.clearHoveredDot();
-        if (! allCurvesEnabled() || selectorDots.startFadeOut (true, nowMs()))
-            updateCurveSelectorState();
-    }
+    curveSelector.pointerLeft (e.getEventRelativeTo (this).position);
 
     if (uiSizeButtonHovered)
     {
@@ -688,24 +620,8 @@ void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     const auto position = e.getEventRelativeTo (this).position;
-    if (multiChannelInput)
-    {
-        const auto dot = curveSelector.dotAt (position);
-        if (dot >= 0)
-        {
-            const auto bit = 1 << dot;
-            auto expected = processor.curveEnableMask.load();
-            const auto enable = (expected & bit) == 0;
-            while (! processor.curveEnableMask.compare_exchange_weak (expected,
-                                                                      enable ? (expected | bit) : (expected & ~bit)))
-            {
-            }
-            selectorDots.revealFully();
-            updateCurveSelectorState();
-            repaint();
-            return;
-        }
-    }
+    if (curveSelector.pressDot (position))
+        return;
 
     if (layout.uiSizeButton.toFloat().contains (position))
     {
@@ -713,18 +629,12 @@ void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (multiChannelInput && layout.curveSelector.toFloat().contains (position) && curveSelector.getNumItems() > 0)
-    {
-        selectorDragging = true;
-        curveSelector.select (curveSelector.indexAt (position.x), true);
-    }
+    curveSelector.pressSelector (position);
 }
 
 void TessivalAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! selectorDragging || curveSelector.getNumItems() == 0)
-        return;
-    curveSelector.select (curveSelector.indexAt (e.getEventRelativeTo (this).position.x), true);
+    curveSelector.drag (e.getEventRelativeTo (this).position);
 }
 
 void TessivalAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
@@ -749,7 +659,7 @@ void TessivalAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
     }
     else
     {
-        selectorDragging = false;
+        curveSelector.release();
     }
 }
 
@@ -897,12 +807,12 @@ void TessivalAudioProcessorEditor::renderOpenGL()
             });
     }
 
-    renderPass.render (openGLContext, state, processor.analysisFeed(), curveSelector);
+    renderPass.render (openGLContext, state, processor.analysisFeed(), curveSelector.control());
 }
 
 void TessivalAudioProcessorEditor::openGLContextClosing()
 {
     renderPass.contextClosing();
-    curveSelector.contextClosing();
+    curveSelector.control().contextClosing();
 }
 } // namespace tessival

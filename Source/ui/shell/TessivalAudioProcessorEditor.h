@@ -18,7 +18,7 @@
 #include "ui/controls/IOSPicker.h"
 #include "ui/controls/UiPanel.h"
 #include "ui/curve/CurveEditor.h"
-#include "ui/curve/CurveSelectorDots.h"
+#include "ui/curve/CurveSelector.h"
 #include "ui/meter/GainChangeMeter.h"
 #include "ui/meter/GainMatchRows.h"
 #include "ui/shell/AudioStopWatch.h"
@@ -82,7 +82,7 @@ public:
     const UiPanel& panel (int index) const { return panels[(std::size_t) index]; }
     CurveEditor& curveEditor (int index) { return curveEditors[(std::size_t) index]; }
     TextValueSlider& valueControl (const juce::String& parameterId) { return controls.valueControl (parameterId); }
-    const GlSegmentedControl& getCurveSelector() const noexcept { return curveSelector; }
+    const GlSegmentedControl& getCurveSelector() const noexcept { return curveSelector.control(); }
     GainChangeMeter& getGainChangeMeter() noexcept { return gainChangeMeter; }
     GainMatchRows& getGainMatchRows() noexcept { return gainMatchRows; }
     // The record the render thread draws from.
@@ -100,7 +100,6 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    void setupCurveSelector();
     EditorSettings::Choice initialUiChoice() const;
     void beginControlEdit (const juce::String& undoName);
     void endControlEdit();
@@ -118,12 +117,7 @@ private:
     void connectCurveEditors();
     void reloadCurveEditors();
     void checkAudioStopped();
-    bool isOnCurveSelector (juce::Point<float> editorPosition) const;
 
-    bool allCurvesEnabled() const noexcept { return (processor.curveEnableMask.load() & 7) == 7; }
-    void updateCurveSelectorState();
-    void hoverCurveSelector (juce::Point<float> position);
-    void keepSelectorDotsVisible();
     void toggleUiSizeCallout();
     void scheduleUiSizeChange (std::optional<int> preset, std::optional<bool> showParamsNow);
     bool applySidechainSource (bool external);
@@ -160,11 +154,8 @@ private:
     GainMatchRows gainMatchRows { processor, *this };
     ParameterControls controls { processor, gainMatchRows };
     std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
-    GlSegmentedControl curveSelector;
+    CurveSelector curveSelector { processor.curveEnableMask };
     bool uiSizeButtonHovered = false, uiSizeButtonPressed = false;
-    bool selectorDragging = false;
-    CurveSelectorDots selectorDots;
-    juce::Point<float> lastMousePosition;
     TopBarComponent topBar;
     std::array<UiPanel, numPanels> panels;
     bool multiChannelInput = false, outputHasCentre = false, outputHasLfe = false;
