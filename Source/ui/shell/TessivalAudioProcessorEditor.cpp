@@ -2,8 +2,6 @@
 
 #include "model/UndoStep.h"
 #include "processor/ParameterIds.h"
-#include "ui/controls/EditorStyle.h"
-#include "ui/shell/UiSizeCalloutContent.h"
 
 namespace tessival
 {
@@ -703,85 +701,6 @@ void TessivalAudioProcessorEditor::visibilityChanged()
 }
 
 void TessivalAudioProcessorEditor::parentHierarchyChanged() { visibilityChanged(); }
-
-//==============================================================================
-void TessivalAudioProcessorEditor::dismissUiSizeCallout() { dismissCallout (uiSizeCallout); }
-
-void TessivalAudioProcessorEditor::toggleUiSizeCallout()
-{
-    if (uiSizeCallout != nullptr)
-    {
-        dismissUiSizeCallout();
-        return;
-    }
-
-    const auto target = layout.uiSizeButton;
-    const auto u = uiScale();
-
-    auto content = std::make_unique<UiSizeCalloutContent>();
-    content->getTitle().setText ("UI Size", juce::dontSendNotification);
-    content->getTitle().setJustificationType (juce::Justification::centredLeft);
-    content->getTitle().setColour (juce::Label::textColourId, juce::Colour (0xe6ffffff));
-    content->getPicker().setItems ({ "S", "M", "L", "XL" });
-    applyEditorPickerStyle (content->getPicker());
-    content->getToggle().setButtonText ("show parameter");
-    content->getToggle().setColour (juce::ToggleButton::textColourId, juce::Colour (0xd9ffffff));
-
-    content->setScale (1.0f);
-    content->getPicker().select (juce::jlimit (0, std::min (3, content->getPicker().getNumItems() - 1), uiPresetIndex),
-                                 false);
-    content->getToggle().setToggleState (showParams, juce::dontSendNotification);
-    content->setScale (u);
-    content->setSize (juce::roundToInt (220.0f * u), juce::roundToInt (120.0f * u));
-
-    // Each change carries only what it changes; the other half is read when it is applied.
-    content->onPresetChosen = [self = safeThis] (int index)
-    {
-        if (self != nullptr)
-            self->scheduleUiSizeChange (juce::jlimit (0, 3, index), std::nullopt);
-    };
-    content->onShowParamsChanged = [self = safeThis] (bool show)
-    {
-        if (self != nullptr)
-            self->scheduleUiSizeChange (std::nullopt, show);
-    };
-
-    uiSizeCallout = &launchCallout (std::move (content), target, 12.0f);
-}
-
-void TessivalAudioProcessorEditor::scheduleUiSizeChange (std::optional<int> preset, std::optional<bool> showParamsNow)
-{
-    const auto now = nowMs();
-    lastUiSizeChangeMs = now;
-    const auto token = ++uiSizeRequestToken;
-    calloutKeepOpenUntilMs = now + 2000.0;
-
-    juce::MessageManager::callAsync (
-        [self = safeThis, preset, showParamsNow, token]
-        {
-            if (self == nullptr)
-                return;
-            self->applyUiPreset (preset.value_or (self->uiPresetIndex), showParamsNow.value_or (self->showParams),
-                                 true);
-            juce::Timer::callAfterDelay (120,
-                                         [self, token]
-                                         {
-                                             if (self == nullptr || token != self->uiSizeRequestToken ||
-                                                 nowMs() - self->lastUiSizeChangeMs > 400.0)
-                                                 return;
-                                             if (auto* box = self->uiSizeCallout.getComponent())
-                                             {
-                                                 // The editor has its new size: the box points at the button again.
-                                                 box->pointAt (self->layout.uiSizeButton);
-                                                 box->toFront (true);
-                                             }
-                                             else
-                                             {
-                                                 self->toggleUiSizeCallout();
-                                             }
-                                         });
-        });
-}
 
 //==============================================================================
 void TessivalAudioProcessorEditor::newOpenGLContextCreated() { renderPass.contextCreated (openGLContext); }
