@@ -254,6 +254,7 @@ TEST_F (EditorCurveTest, AHostRestoreWhileTheEditorIsOpenIsShownAndTheNextEditSt
     EXPECT_EQ (editor->getTopBar().getActiveSlot(), 1);
     EXPECT_EQ (editor->getTopBar().getCopyText(), "Copy from A");
     EXPECT_EQ (editor->getTopBar().getPresetText(), "Restored");
+    EXPECT_TRUE (pumpUntil ([&] { return editor->valueControl ("mix").getText() == "25 %"; }));
 
     pointer.drag (view(), pixelOf ({ -30.0f, -32.0f }), pixelOf ({ -30.0f, -50.0f }));
     const auto edited = audioNodes();

@@ -101,9 +101,9 @@ TEST_F (EditorKeepsWorkTest, AQuestionOpensInFrontOfTheBrowserAndOnlyItsKeysAnsw
     pointer.typeKey ("Return");
     ASSERT_TRUE (pumpUntil ([] { return test::showingWindow<juce::AlertWindow>() != nullptr; }));
     auto* question = test::showingWindow<juce::AlertWindow>();
-    EXPECT_EQ (question->getParentComponent(), box); // in the browser's window, in front of the browser
-    EXPECT_GT (box->getIndexOfChildComponent (question), box->getIndexOfChildComponent (&browser));
-    EXPECT_TRUE (box->getLocalBounds().contains (question->getBounds())) << box->getLocalBounds().toString() << " / " << question->getBounds().toString();
+    EXPECT_EQ (question->getParentComponent(), &browser); // in the browser's window, in front of all of it
+    EXPECT_EQ (browser.getChildren().getLast(), question);
+    EXPECT_TRUE (browser.getLocalBounds().contains (question->getBounds()));
     EXPECT_TRUE (question->hasKeyboardFocus (true));
 
     pointer.typeKey ("Escape"); // answers the question the user sees: no
@@ -112,8 +112,8 @@ TEST_F (EditorKeepsWorkTest, AQuestionOpensInFrontOfTheBrowserAndOnlyItsKeysAnsw
 }
 
 // A call-out closes on the first click outside it; on the window's own close button that click
-// closes the window too.
-TEST_F (EditorKeepsWorkTest, TheWindowsCloseButtonWorksAtTheFirstClickWhileACalloutIsOpen)
+// closes the window too, even while the browser asks a question (which goes unanswered).
+TEST_F (EditorKeepsWorkTest, TheWindowsCloseButtonWorksAtTheFirstClickWhileACalloutOrAQuestionIsOpen)
 {
     struct AppWindow final : juce::DocumentWindow
     {
@@ -130,13 +130,30 @@ TEST_F (EditorKeepsWorkTest, TheWindowsCloseButtonWorksAtTheFirstClickWhileACall
     window.setVisible (true);
     window.toFront (true);
     waitUntilPlacedAndDrawing();
+    const auto existing = presetFolder.getChildFile ("Kept.tvpreset");
+    ASSERT_TRUE (processor.presets().savePresetFile (existing.getFullPathName()));
+    const auto saved = existing.loadFileAsString();
+    processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.3f);
 
-    openBrowserByClick();
-    auto* closeButton = window.getCloseButton();
-    ASSERT_NE (closeButton, nullptr);
-    pointer.click (*closeButton, closeButton->getLocalBounds().getCentre().toFloat());
-    EXPECT_TRUE (pumpUntil ([&] { return window.closeClicks == 1; }));
-    EXPECT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
+    for (const auto asking : { false, true })
+    {
+        auto& browser = openBrowserByClick();
+        if (asking)
+        {
+            auto& field = browser.getNameField();
+            pointer.click (field, field.getLocalBounds().getCentre().toFloat());
+            typeText ("Kept");
+            pointer.typeKey ("Return");
+            ASSERT_TRUE (pumpUntil ([] { return test::showingWindow<juce::AlertWindow>() != nullptr; }));
+        }
+        auto* closeButton = window.getCloseButton();
+        ASSERT_NE (closeButton, nullptr);
+        pointer.click (*closeButton, closeButton->getLocalBounds().getCentre().toFloat());
+        EXPECT_TRUE (pumpUntil ([&] { return window.closeClicks == (asking ? 2 : 1); })) << asking;
+        EXPECT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; })) << asking;
+        EXPECT_TRUE (pumpUntil ([] { return test::showingWindow<juce::AlertWindow>() == nullptr; })) << asking;
+    }
+    EXPECT_EQ (existing.loadFileAsString(), saved);
 
     window.clearContentComponent();
 }
@@ -155,6 +172,7 @@ TEST_F (EditorKeepsWorkTest, UndoWorksAtOnceAfterACalloutCloses)
     pointer.click (load, load.getLocalBounds().getCentre().toFloat());
     ASSERT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
     ASSERT_NEAR (plain ("mix"), savedMix, 0.5f);
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }));
 
     pointer.typeKey ("z", true);
     EXPECT_TRUE (pumpUntil ([this] { return std::abs (plain ("mix") - 30.0f) < 0.5f; }));

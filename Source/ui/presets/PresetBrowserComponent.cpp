@@ -3,6 +3,7 @@
 #include "model/UndoStep.h"
 
 #include "ui/presets/PresetBrowserLayout.h"
+#include "ui/presets/PresetQuestion.h"
 #include "ui/presets/PresetSearch.h"
 #include "ui/shell/Fonts.h"
 
@@ -68,6 +69,9 @@ PresetBrowserComponent::~PresetBrowserComponent()
         button->setLookAndFeel (nullptr);
     presetList.setModel (nullptr);
     nameField.removeListener (this);
+    // An open question goes unanswered with the panel.
+    if (question != nullptr)
+        question->exitModalState (0);
 }
 
 void PresetBrowserComponent::setUiScale (float scale)
@@ -370,19 +374,12 @@ void PresetBrowserComponent::afterDelete (const juce::String& path)
 void PresetBrowserComponent::ask (const juce::String& title, const juce::String& message,
                                   std::function<void()> onConfirmed)
 {
-    // Inside the browser's own window, centred in front of it: a question the user cannot see
-    // must not take the keys that would answer it.
-    auto* box = findParentComponentOfClass<juce::CallOutBox>();
-    const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::WarningIcon, title,
-                                                                       message, {}, {}, box == nullptr ? this : nullptr)
-                             .withParentComponent (box);
-    question = juce::AlertWindow::showScopedAsync (
-        options,
-        [self = juce::Component::SafePointer (this), confirmed = std::move (onConfirmed)] (int result)
-        {
-            if (result == 1 && self != nullptr)
-                confirmed();
-        });
+    question = PresetQuestion::ask (*this, title, message,
+                                    [self = juce::Component::SafePointer (this), confirmed = std::move (onConfirmed)] (bool ok)
+                                    {
+                                        if (ok && self != nullptr)
+                                            confirmed();
+                                    });
 }
 
 void PresetBrowserComponent::dismissCallout()

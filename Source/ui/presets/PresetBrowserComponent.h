@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/TessivalAudioProcessor.h"
+#include "ui/presets/PresetQuestion.h"
 
 namespace tessival
 {
@@ -102,7 +103,7 @@ private:
     std::vector<int> visibleRows;
     bool ignoreTextChanges = false;
     float uiScale = 1.0f;
-    juce::ScopedMessageBox question; // closed, unanswered, with the panel
+    juce::Component::SafePointer<PresetQuestion> question; // closed, unanswered, with the panel
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserComponent)
 };
