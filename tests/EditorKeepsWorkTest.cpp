@@ -104,7 +104,7 @@ TEST_F (EditorKeepsWorkTest, AQuestionOpensInFrontOfTheBrowserAndOnlyItsKeysAnsw
     EXPECT_EQ (question->getParentComponent(), &browser); // in the browser's window, in front of all of it
     EXPECT_EQ (browser.getChildren().getLast(), question);
     EXPECT_TRUE (browser.getLocalBounds().contains (question->getBounds()));
-    EXPECT_TRUE (question->hasKeyboardFocus (true));
+    EXPECT_TRUE (pumpUntil ([question] { return question->hasKeyboardFocus (true) && question->getPeer()->isFocused(); }));
 
     pointer.typeKey ("Escape"); // answers the question the user sees: no
     EXPECT_TRUE (pumpUntil ([] { return test::showingWindow<juce::AlertWindow>() == nullptr; }));
@@ -172,7 +172,7 @@ TEST_F (EditorKeepsWorkTest, UndoWorksAtOnceAfterACalloutCloses)
     pointer.click (load, load.getLocalBounds().getCentre().toFloat());
     ASSERT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
     ASSERT_NEAR (plain ("mix"), savedMix, 0.5f);
-    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true) && editor->getPeer()->isFocused(); }));
 
     pointer.typeKey ("z", true);
     EXPECT_TRUE (pumpUntil ([this] { return std::abs (plain ("mix") - 30.0f) < 0.5f; }));

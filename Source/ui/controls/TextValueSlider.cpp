@@ -21,6 +21,13 @@ TextValueSlider::TextValueSlider (juce::AudioProcessorValueTreeState& state, con
     attachment->sendInitialUpdate();
 }
 
+TextValueSlider::~TextValueSlider()
+{
+    // The label deletes an open text editor after this class's members are gone.
+    if (auto* textEditor = getCurrentTextEditor())
+        textEditor->removeMouseListener (&openingClicks);
+}
+
 void TextValueSlider::setFormatter (ValueText::Formatter formatter)
 {
     valueText.setFormatter (std::move (formatter));

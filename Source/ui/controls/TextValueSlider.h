@@ -17,6 +17,7 @@ class TextValueSlider final : public juce::Label
 public:
     TextValueSlider (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, int decimals,
                      const juce::String& suffix);
+    ~TextValueSlider() override;
 
     void setFormatter (ValueText::Formatter formatter);
     // Vertical distance that sweeps the whole normalised range.

@@ -12,7 +12,8 @@ namespace tessival
     does what it would have done (the browser's call-out closes, the window's close button
     works). Deleted when answered. Message thread.
 */
-class PresetQuestion final : public juce::AlertWindow
+class PresetQuestion final : public juce::AlertWindow,
+                             private juce::Timer
 {
 public:
     static juce::Component::SafePointer<PresetQuestion> ask (juce::Component& browser, const juce::String& title,
@@ -23,5 +24,8 @@ public:
 
 private:
     PresetQuestion (const juce::String& title, const juce::String& message);
+    void timerCallback() override;
+
+    int focusTicksLeft = 10;
 };
 } // namespace tessival

@@ -42,23 +42,29 @@ EditorCallout& EditorCallout::launch (std::unique_ptr<juce::Component> content, 
 
 EditorCallout::EditorCallout (juce::Component& shown, juce::Rectangle<int> area, juce::Component& editorShowing)
     : juce::CallOutBox (shown, editorShowing.localAreaToGlobal (area), nullptr),
-      editor (editorShowing)
+      editor (&editorShowing)
 {
     setDismissalMouseClicksAreAlwaysConsumed (true);
 }
 
 void EditorCallout::pointAt (juce::Rectangle<int> area)
 {
-    const auto onScreen = editor.localAreaToGlobal (area);
+    if (editor == nullptr)
+        return;
+    const auto onScreen = editor->localAreaToGlobal (area);
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (onScreen))
         updatePosition (onScreen, display->userArea);
 }
 
-void EditorCallout::centreOn (juce::Point<int> point) { setCentrePosition (editor.localPointToGlobal (point)); }
+void EditorCallout::centreOn (juce::Point<int> point)
+{
+    if (editor != nullptr)
+        setCentrePosition (editor->localPointToGlobal (point));
+}
 
 void EditorCallout::inputAttemptWhenModal()
 {
-    if (! editor.getLocalBounds().contains (editor.getMouseXYRelative()))
+    if (editor == nullptr || ! editor->getLocalBounds().contains (editor->getMouseXYRelative()))
     {
         // Leaving the modal state now lets the framework deliver the click.
         exitModalState (0);

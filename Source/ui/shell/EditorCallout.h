@@ -35,6 +35,7 @@ public:
 private:
     class Owner;
 
-    juce::Component& editor;
+    // The editor may go before the box, which closes on a later message.
+    juce::Component::SafePointer<juce::Component> editor;
 };
 } // namespace tessival

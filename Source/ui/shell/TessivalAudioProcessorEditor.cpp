@@ -416,6 +416,7 @@ void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
 void TessivalAudioProcessorEditor::timerCallback()
 {
     checkAudioStopped();
+    takeFocusBackAfterCallout();
 
     // A host's restore (its own presets, undo, a recalled snapshot) replaces everything at once.
     if (const auto restores = processor.state().restoreCount(); restores != restoresShown)
@@ -433,6 +434,24 @@ void TessivalAudioProcessorEditor::timerCallback()
     controls.showGainCompensation (showParams && isAutoGainOn(), processor.curves().gainCompensationDb());
 
     curveSelector.tick (nowMs());
+}
+
+// The window system may hand the focus back a little after the call-out's window has gone, or
+// not at all: the editor asks for it until it has it, for half a second at most.
+void TessivalAudioProcessorEditor::takeFocusBackAfterCallout()
+{
+    if (focusTicksLeft <= 0 || juce::Component::getCurrentlyModalComponent() != nullptr || ! isShowing())
+        return;
+    --focusTicksLeft;
+    auto* peer = getPeer();
+    if (hasKeyboardFocus (true) && peer != nullptr && peer->isFocused())
+    {
+        focusTicksLeft = 0;
+        return;
+    }
+    if (peer != nullptr)
+        peer->grabFocus();
+    grabKeyboardFocus();
 }
 
 void TessivalAudioProcessorEditor::checkAudioStopped()

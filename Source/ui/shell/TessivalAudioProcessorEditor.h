@@ -117,6 +117,7 @@ private:
     void connectCurveEditors();
     void reloadCurveEditors();
     void checkAudioStopped();
+    void takeFocusBackAfterCallout();
 
     void toggleUiSizeCallout();
     void scheduleUiSizeChange (std::optional<int> preset, std::optional<bool> showParamsNow);
@@ -169,6 +170,7 @@ private:
     int uiSizeRequestToken = 0;
     std::atomic<bool> curveRefreshPending { false };
     int restoresShown = 0;
+    int focusTicksLeft = 0; // timer ticks left to take the keys back after a call-out closed
     AudioStopWatch audioStopWatch;
     EditorLayout layout;
     ChildMouseRelay childMouse { *this, *this };

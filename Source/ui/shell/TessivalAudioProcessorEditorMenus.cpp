@@ -100,8 +100,8 @@ EditorCallout& TessivalAudioProcessorEditor::launchCallout (std::unique_ptr<juce
                                        [self = safeThis]
                                        {
                                            // The keys (undo, redo) work again without a click first.
-                                           if (self != nullptr && self->isShowing())
-                                               self->grabKeyboardFocus();
+                                           if (self != nullptr)
+                                               self->focusTicksLeft = 30;
                                        });
     box.setLookAndFeel (&lookAndFeel);
     box.setArrowSize (arrowSize);
