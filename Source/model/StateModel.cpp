@@ -140,7 +140,6 @@ bool StateModel::setStateInformation (const void* data, int sizeInBytes)
     // The tree was replaced, not changed: its listeners hear nothing they could follow. Hosts
     // may restore from any thread, so the editor looks for this on its own timer.
     ++restores;
-    changes.sendChangeMessage();
     return true;
 }
 
