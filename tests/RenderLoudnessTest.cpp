@@ -110,7 +110,9 @@ TEST_F (RenderLoudness, MatchLoudnessBringsTheOutputToTheInputsIntegratedLoudnes
         { "demo through the drum-bus preset", demo, { "--preset", drumBus }, false },
         { "quiet drums", drums (0.02f), { "--preset", drumBus }, false },
         { "loud drums, hard compression", drums (1.0f), { "--set", "mix=100", "--curve", "main=-90:-90,-40:-40,0:-30" }, false },
-        { "a curve that needs more than the gain range", drums (0.5f), { "--set", "mix=100", "--curve", "main=-90:-90,-60:-50,0:-50" }, true },
+        // Instant followers: no overshoot, so that the true peak leaves the gain free to reach the range's end.
+        { "a curve that needs more than the gain range", drums (0.5f),
+          { "--set", "mix=100", "--set", "attack=0", "--set", "rmsBlend=0", "--curve", "main=-90:-90,-60:-50,0:-50" }, true },
     };
 
     for (const auto& c : cases)
@@ -128,9 +130,135 @@ TEST_F (RenderLoudness, MatchLoudnessBringsTheOutputToTheInputsIntegratedLoudnes
             EXPECT_EQ ((double) match["outGainDb"], 24.0);
             continue;
         }
-        EXPECT_NEAR ((double) r["output"]["integratedLufs"], (double) r["input"]["integratedLufs"], 0.1);
+        // Where the true-peak ceiling holds the output down, the report says by how much.
+        EXPECT_LE ((double) r["output"]["truePeakDbtp"], -1.0);
+        EXPECT_NEAR ((double) r["output"]["integratedLufs"] + (double) match["limitedByTruePeak"], (double) r["input"]["integratedLufs"], 0.1);
         EXPECT_NE ((double) match["outGainDb"], 0.0);
     }
+}
+
+// The demo is loud and peaky: matching its loudness after the drum bus would put the true peak
+// over 0 dBTP and clip a fixed-point file.
+TEST_F (RenderLoudness, MatchLoudnessKeepsTheTruePeakUnderItsCeilingAndSaysWhatThatCost)
+{
+    ASSERT_EQ (runTool ({ "--make-demo", folder.path ("demo.wav") }).exitCode, 0);
+    // Above 0 dBTP nothing holds the loudness back, and the 24-bit file clips: the summary says so.
+    const struct
+    {
+        const char* ceiling;
+        bool limited;
+    } cases[] = { { nullptr, true }, { "-3", true }, { "6", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ceiling != nullptr ? c.ceiling : "default");
+        juce::StringArray args { "--preset", drumBus, "--match-loudness", "--bits", "24", "--report", folder.path ("report.json") };
+        if (c.ceiling != nullptr)
+            args.addArray ({ "--true-peak-max", c.ceiling });
+        args.addArray ({ folder.path ("demo.wav"), folder.path ("out.wav") });
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto r = juce::JSON::parse (folder.file ("report.json"));
+        const auto ceiling = c.ceiling != nullptr ? juce::String (c.ceiling).getDoubleValue() : -1.0;
+        const auto shortfall = (double) r["loudnessMatch"]["limitedByTruePeak"];
+        EXPECT_EQ ((double) r["loudnessMatch"]["truePeakMaxDbtp"], ceiling);
+        EXPECT_LE ((double) r["output"]["truePeakDbtp"], ceiling);
+        EXPECT_EQ ((int) r["output"]["clippedSamples"] > 0, ceiling > 0.0);
+        EXPECT_EQ (run.output.contains ("clipped at 24 bits"), ceiling > 0.0) << run.output;
+        EXPECT_NEAR ((double) r["output"]["integratedLufs"] + shortfall, (double) r["input"]["integratedLufs"], 0.1);
+        EXPECT_EQ (shortfall > 0.1, c.limited) << shortfall;
+        EXPECT_EQ (run.output.contains ("the true-peak ceiling of"), c.limited) << run.output;
+        if (c.limited)
+        {
+            EXPECT_GT ((double) r["output"]["truePeakDbtp"], ceiling - 0.1) << "held at the ceiling, not far under it";
+        }
+    }
+}
+
+// What the report and the summary say must be true of the file, however odd the case.
+TEST_F (RenderLoudness, ReportsTellTheTruthAboutLiftsShortFilesAndClipping)
+{
+    const auto presets = juce::File (TESSIVAL_SOURCE_DIR).getChildFile ("presets");
+    const auto upwardLift = presets.getChildFile ("Upward Lift.tvpreset").getFullPathName();
+    const auto drumGate = presets.getChildFile ("Drum Gate.tvpreset").getFullPathName();
+    auto isNull = [] (const juce::var& value) { return value.isVoid(); };
+
+    const struct
+    {
+        const char* what;
+        juce::AudioBuffer<float> audio;
+        juce::StringArray args;
+        int exitCode;
+        juce::StringArray said, neverSaid;
+        std::function<void (const juce::var&)> check;
+    } cases[] = {
+        { "a quiet sine lifted",
+          stereoSine (1000.0, { { 3.0, -55.0 } }),
+          { "--preset", upwardLift },
+          0,
+          { "largest lift +" },
+          { "-0.0" },
+          [] (const juce::var& r) {
+              EXPECT_GT ((double) r["gainChange"]["maxDb"], 5.0);
+              EXPECT_GT ((double) r["gainChange"]["meanDb"], 5.0);
+              EXPECT_EQ ((double) r["gainChange"]["minDb"], 0.0);
+              EXPECT_GT ((double) r["outputMinusInput"]["integratedLu"], 5.0);
+          } },
+        { "one sample through a gate",
+          stereoSine (1000.0, { { 1.0 / rate, -6.0 } }, 1.0),
+          { "--preset", drumGate },
+          0,
+          { "gain change n/a", "no loudness: the file is shorter than the 400 ms gating block" },
+          { "gain change 0.0", "-inf LUFS" },
+          [&isNull] (const juce::var& r) {
+              EXPECT_TRUE (isNull (r["gainChange"]["meanDb"]));
+              EXPECT_TRUE (isNull (r["gainChange"]["minDb"]));
+              EXPECT_EQ ((int) r["gainChange"]["frames"], 0);
+              EXPECT_TRUE (isNull (r["input"]["integratedLufs"]));
+              EXPECT_EQ (r["input"]["loudnessNotMeasured"].toString(), "shorter than the 400 ms gating block");
+          } },
+        { "a short loud sine matched", stereoSine (1000.0, { { 0.3, -1.0 } }), { "--match-loudness" }, 1,
+          { "cannot match loudness: the input is shorter than the 400 ms gating block" }, { "silent" }, nullptr },
+        { "a loud sine at 16 bits, 6 dB up",
+          stereoSine (1000.0, { { 1.0, -1.0 } }),
+          { "--set", "mix=0", "--set", "outGain=6", "--bits", "16" },
+          0,
+          { "samples clipped at 16 bits" },
+          {},
+          [] (const juce::var& r) {
+              EXPECT_GT ((int) r["output"]["clippedSamples"], 40000);
+              EXPECT_EQ ((int) r["output"]["bits"], 16);
+          } },
+        { "unchanged by a dry mix",
+          stereoSine (1000.0, { { 1.0, -20.0 } }),
+          { "--set", "mix=0" },
+          0,
+          { " 0.0 LU" },
+          { "-0.0", "+0.0", "clipped" },
+          nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (writeFloatWav (folder.file ("in.wav"), c.audio));
+        folder.file ("report.json").deleteFile();
+        auto args = c.args;
+        args.addArray ({ "--report", folder.path ("report.json"), folder.path ("in.wav"), folder.path ("out.wav") });
+        const auto run = runTool (args);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        for (const auto& text : c.said)
+            EXPECT_TRUE (run.output.contains (text)) << text << "\n" << run.output;
+        for (const auto& text : c.neverSaid)
+            EXPECT_FALSE (run.output.contains (text)) << text << "\n" << run.output;
+        if (c.check)
+            c.check (juce::JSON::parse (folder.file ("report.json")));
+    }
+
+    const auto help = runTool ({ "--help" });
+    for (const auto* id : { "attack", "outGain", "oversampling", "gainCompEnable" })
+        EXPECT_TRUE (help.output.contains ("\n  " + juce::String (id) + " ")) << id << "\n" << help.output;
 }
 
 TEST_F (RenderLoudness, BatchRendersEveryReadableFileWithItsOwnRateAndLayoutAndReportsTheRest)

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "ProcessorHarness.h"
+#include "HostRender.h"
 #include "RenderToolRunner.h"
 
 using namespace tessival;
@@ -23,53 +23,22 @@ juce::AudioBuffer<float> testSignal (int samples)
     });
 }
 
-// What a host gets from the same processor fed the same blocks: the file's last block as long
-// as what is left of it, then the latency flushed with silence; aligned the same way.
+// What a host gets from the same processor fed the same blocks.
 juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input, int blockSize, bool alignToInput)
 {
     ProcessorHarness h;
     h.set ("oversampling", 1.0f).set ("attack", 3.0f).set ("mix", 100.0f);
     h.processor.setCurve (mainCurve, { { -90, -90 }, { -30, -30 }, { 0, -15 } }, { 0, 1 }, true);
-    h.processor.setRateAndBufferSizeDetails (rate, blockSize);
-    h.prepare (rate, blockSize);
-
-    const auto latency = 3; // the 2x filters; checked against the processor below
-    const auto processed = h.run (input, blockSize);
-    EXPECT_EQ (h.processor.getLatencySamples(), latency);
-    juce::AudioBuffer<float> silence (2, latency);
-    silence.clear();
-    const auto flushed = h.run (silence, blockSize);
-
-    juce::AudioBuffer<float> result (2, input.getNumSamples());
-    const auto offset = alignToInput ? latency : 0;
-    const auto fromInput = input.getNumSamples() - offset;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        result.copyFrom (ch, 0, processed, ch, offset, fromInput);
-        if (offset > 0)
-            result.copyFrom (ch, fromInput, flushed, ch, 0, offset);
-    }
-    return result;
+    auto rendered = renderLikeAHost (h, input, rate, blockSize, alignToInput);
+    EXPECT_EQ (rendered.latency, 3); // the 2x filters
+    return std::move (rendered.output);
 }
 
 // The analysis frames a host's editor would get, fed the input in the blocks the tool feeds.
 std::vector<AnalysisFrame> framesFromProcessor (const juce::AudioBuffer<float>& input, int blockSize)
 {
     ProcessorHarness h;
-    h.processor.setRateAndBufferSizeDetails (rate, blockSize);
-    h.prepare (rate, blockSize);
-    std::vector<AnalysisFrame> frames, drained (AnalysisRing::capacity);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < input.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (2, std::min (blockSize, input.getNumSamples() - start));
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input, ch, start, block.getNumSamples());
-        h.processor.processBlock (block, midi);
-        const auto count = h.processor.analysisFeed().ring().drain (drained.data(), (int) drained.size());
-        frames.insert (frames.end(), drained.begin(), drained.begin() + count);
-    }
-    return frames;
+    return renderLikeAHost (h, input, rate, blockSize, true).frames;
 }
 
 float parseFloat (const juce::String& text)
@@ -300,20 +269,27 @@ TEST_F (RenderTool, BadInputFailsWithAOneLineMessageAndLeavesNoOutput)
         const char* message;
     } cases[] = {
         { "missing input", { path ("missing.wav"), out }, "no such file" },
+        { "a folder as input", { folder.directory().getFullPathName(), out }, "it is a folder, not a file" },
+        { "a folder as output", { in, folder.directory().getFullPathName() }, "it is a folder" },
         { "unreadable input", { notAudio.getFullPathName(), out }, "not a WAV" },
         { "unknown option", { "--loudness", "9", in, out }, "unknown option --loudness" },
-        { "unknown parameter", { "--set", "ratio=4", in, out }, "unknown parameter \"ratio\"" },
+        { "unknown parameter", { "--set", "ratio=4", in, out }, "unknown parameter \"ratio\" (known: attack, release," },
         { "value out of range", { "--set", "attack=300", in, out }, "outside its range 0 .. 200" },
         { "bad choice", { "--set", "oversampling=16x", in, out }, "1x, 2x, 4x, 8x" },
         { "unknown layout", { "--layout", "13.2", in, out }, "unknown layout \"13.2\"" },
         { "layout for other channel count", { "--layout", "5.1", in, out }, "has 6 channels" },
+        { "one channel for two", { "--layout", "mono", in, out }, "layout mono has 1 channel, the input has 2" },
         { "curve with x falling", { "--curve", "main=-90:-90,-20:-20,-40:-30", in, out }, "rising x" },
         { "curve text", { "--curve", "main=loud", in, out }, "is not x:y" },
+        { "segments the curve has not", { "--curve", "main=-90:-90,0:0", "--segments", "main=0101", in, out },
+          "curve main has 1 segment, --segments gives 4" },
         { "corrupt preset", { "--preset", badPreset.getFullPathName(), in, out }, "not a Tessival preset" },
         { "corrupt chunk", { "--state-in", badChunk.getFullPathName(), in, out }, "not a Tessival state chunk" },
         { "output is the input", { in, in }, "must not be the INPUT" },
         { "missing output", { in }, "expected INPUT and OUTPUT" },
         { "bad block size", { "--block", "0", in, out }, "1 .. 65536" },
+        { "bad job count", { "--jobs", "two", in, "-o", path ("batch") }, "--jobs must be a whole number" },
+        { "bad ceiling", { "--true-peak-max", "loud", "--match-loudness", in, out }, "--true-peak-max must be a number" },
         { "batch with one-file output", { "--plot", path ("plot.png"), in, "-o", path ("batch") }, "writes one file" },
         { "batch without inputs", { "-o", path ("batch") }, "at least one INPUT" },
         { "batch over its own input", { in, "-o", input.getParentDirectory().getFullPathName() }, "would overwrite the input" },

@@ -52,24 +52,6 @@ void check (int status, const char* what)
         throw RenderError (std::string ("loudness measurement failed: ") + what);
 }
 
-// The meter takes interleaved frames; a second at a time keeps the copy small.
-void feed (ebur128_state* meter, const juce::AudioBuffer<float>& audio, int chunk)
-{
-    const auto channels = audio.getNumChannels();
-    std::vector<float> interleaved ((size_t) (chunk * channels));
-    for (int start = 0; start < audio.getNumSamples(); start += chunk)
-    {
-        const auto n = std::min (chunk, audio.getNumSamples() - start);
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const auto* source = audio.getReadPointer (ch, start);
-            for (int i = 0; i < n; ++i)
-                interleaved[(size_t) (i * channels + ch)] = source[i];
-        }
-        check (ebur128_add_frames_float (meter, interleaved.data(), (size_t) n), "frames refused");
-    }
-}
-
 double truePeakOf (ebur128_state* meter, int channels)
 {
     double peak = 0.0;
@@ -83,23 +65,52 @@ double truePeakOf (ebur128_state* meter, int channels)
 }
 } // namespace
 
-LoudnessFigures measureLoudness (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::AudioChannelSet& layout)
+struct LoudnessMeter::Meter
 {
-    const auto channels = audio.getNumChannels();
-    MeterState meter (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (sampleRate),
-                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK));
-    if (meter == nullptr)
+    MeterState state;
+};
+
+LoudnessMeter::LoudnessMeter (int channels, double sampleRate, const juce::AudioChannelSet& layout)
+    : meter (std::make_unique<Meter>()), numChannels (channels), gatingBlock ((juce::int64) std::ceil (0.4 * sampleRate))
+{
+    meter->state.reset (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (sampleRate),
+                                      EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK));
+    if (meter->state == nullptr)
         throw RenderError ("cannot measure loudness of " + std::to_string (channels) + " channels at "
                            + std::to_string (std::lround (sampleRate)) + " Hz");
 
     for (int ch = 0; ch < channels; ++ch)
-        check (ebur128_set_channel (meter.get(), (unsigned int) ch, ituPositionOf (layout.getTypeOfChannel (ch))), "channel map");
-    feed (meter.get(), audio, std::max (1, (int) sampleRate));
+        check (ebur128_set_channel (meter->state.get(), (unsigned int) ch, ituPositionOf (layout.getTypeOfChannel (ch))), "channel map");
+}
 
+LoudnessMeter::~LoudnessMeter() = default;
+
+// The meter takes interleaved frames.
+void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int start, int n)
+{
+    interleaved.resize ((size_t) (n * numChannels));
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* source = audio.getReadPointer (ch, start);
+        for (int i = 0; i < n; ++i)
+            interleaved[(size_t) (i * numChannels + ch)] = source[i];
+    }
+    check (ebur128_add_frames_float (meter->state.get(), interleaved.data(), (size_t) n), "frames refused");
+    samples += n;
+}
+
+LoudnessFigures LoudnessMeter::figures() const
+{
     LoudnessFigures figures;
-    check (ebur128_loudness_global (meter.get(), &figures.integratedLufs), "integrated loudness");
-    check (ebur128_loudness_range (meter.get(), &figures.rangeLu), "loudness range");
-    figures.truePeakDbtp = truePeakOf (meter.get(), channels);
+    figures.truePeakDbtp = truePeakOf (meter->state.get(), numChannels);
+    if (samples < gatingBlock)
+    {
+        figures.tooShort = true;
+        figures.integratedLufs = figures.rangeLu = std::numeric_limits<double>::quiet_NaN();
+        return figures;
+    }
+    check (ebur128_loudness_global (meter->state.get(), &figures.integratedLufs), "integrated loudness");
+    check (ebur128_loudness_range (meter->state.get(), &figures.rangeLu), "loudness range");
     return figures;
 }
 } // namespace tessival::render

@@ -3,8 +3,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include "AudioFiles.h"
+#include "BatchRunner.h"
 #include "DemoSignal.h"
-#include "ProgressBar.h"
 #include "RenderJob.h"
 #include "RenderOutputs.h"
 #include "RenderSummary.h"
@@ -28,89 +29,94 @@ void emitReport (const juce::File& file, const juce::var& report)
         writeTextFile (file, json + "\n");
 }
 
-juce::var withFiles (juce::var report, const juce::File& input, const juce::File& output)
+juce::var batchReport (const juce::Array<juce::var>& entries)
 {
-    report.getDynamicObject()->setProperty ("inputFile", input.getFullPathName());
-    report.getDynamicObject()->setProperty ("outputFile", output.getFullPathName());
+    auto failed = 0;
+    for (const auto& entry : entries)
+        failed += entry.hasProperty ("error") ? 1 : 0;
+    auto report = new juce::DynamicObject();
+    report->setProperty ("files", entries);
+    report->setProperty ("failed", failed);
     return report;
 }
 
-juce::var failedEntry (const juce::File& input, const juce::String& message)
+juce::String summaryOf (const juce::Array<juce::var>& entries)
 {
-    auto entry = new juce::DynamicObject();
-    entry->setProperty ("inputFile", input.getFullPathName());
-    entry->setProperty ("error", message);
-    return entry;
+    BatchSummary summary;
+    for (const auto& entry : entries)
+        summary.add (entry);
+    return summary.table();
 }
 
 int renderOne (const RenderOptions& options)
 {
     const auto& input = options.inputs.front();
     ProgressBar progress (isatty (STDERR_FILENO) != 0);
-    const auto file = renderFile (options, input, [&progress] (double fraction) { progress.update (fraction); });
+    const auto file = renderFile (options, input, options.output, [&progress] (double fraction) { progress.update (fraction); });
     progress.endLine();
 
-    writeWav (options.output, file.result.output, file.input.sampleRate, options.bits);
     if (options.stateOut != juce::File())
         file.session->saveState (options.stateOut);
     if (options.presetOut != juce::File())
         file.session->savePreset (options.presetOut);
-    if (options.analysisCsv != juce::File())
-        writeAnalysisCsv (options.analysisCsv, file.result.frames);
-    if (options.plot != juce::File())
-        writePlot (options.plot, file);
     if (options.report)
-        emitReport (*options.report, withFiles (makeReport (file, options.blockSize), input, options.output));
+    {
+        auto report = makeReport (file, options.blockSize);
+        report.getDynamicObject()->setProperty ("inputFile", input.getFullPathName());
+        report.getDynamicObject()->setProperty ("outputFile", options.output.getFullPathName());
+        emitReport (*options.report, report);
+    }
     std::fputs (describeRender (file, input, options.output).toRawUTF8(), summaryStream (options));
     return 0;
 }
 
-// Every input with the same settings; one that fails is reported and skipped.
+// Every input with the same settings; one that fails is reported and skipped. The report and
+// the table keep the order of the inputs, whichever finishes first.
 int renderBatch (const RenderOptions& options)
 {
     if (! options.outputDir.createDirectory())
         throw RenderError ("cannot create the folder " + options.outputDir.getFullPathName().toStdString());
 
-    ProgressBar progress (isatty (STDERR_FILENO) != 0);
-    BatchSummary summary;
+    ProgressBar bar (isatty (STDERR_FILENO) != 0);
+    BatchProgress progress (options, bar);
     juce::Array<juce::var> entries;
-    const auto count = (double) options.inputs.size();
-    int failed = 0;
-    for (size_t index = 0; index < options.inputs.size(); ++index)
-    {
-        const auto& input = options.inputs[index];
-        const auto output = options.outputFor (input);
-        try
+    entries.resize ((int) options.inputs.size());
+    runBatch (options, progress, [&] (size_t index, const juce::var& entry) {
+        entries.set ((int) index, entry);
+        if (entry.hasProperty ("error"))
         {
-            const auto file = renderFile (options, input, [&progress, index, count] (double fraction) {
-                progress.update (((double) index + fraction) / count);
-            });
-            writeWav (output, file.result.output, file.input.sampleRate, options.bits);
-            summary.addRendered (input, file);
-            entries.add (withFiles (makeReport (file, options.blockSize), input, output));
+            bar.endLine();
+            std::fprintf (stderr, "tessival-render: skipped %s: %s\n", options.inputs[index].getFileName().toRawUTF8(),
+                          entry["error"].toString().toRawUTF8());
         }
-        catch (const std::exception& e)
-        {
-            ++failed;
-            progress.endLine();
-            std::fprintf (stderr, "tessival-render: skipped %s: %s\n", input.getFileName().toRawUTF8(), e.what());
-            // Messages carry file names, which are UTF-8.
-            const auto message = juce::String::fromUTF8 (e.what());
-            summary.addFailed (input, message);
-            entries.add (failedEntry (input, message));
-        }
-    }
-    progress.endLine();
+    });
+    bar.endLine();
 
+    const auto report = batchReport (entries);
     if (options.report)
-    {
-        auto report = new juce::DynamicObject();
-        report->setProperty ("files", entries);
-        report->setProperty ("failed", failed);
         emitReport (*options.report, report);
+    std::fputs (summaryOf (entries).toRawUTF8(), summaryStream (options));
+    return (int) report["failed"] > 0 ? 1 : 0;
+}
+
+// Reports of single renders and of batches, as one batch report in the order given.
+int mergeReports (const RenderOptions& options)
+{
+    juce::Array<juce::var> entries;
+    for (const auto& file : options.inputs)
+    {
+        const auto report = juce::JSON::parse (file);
+        if (report["files"].isArray())
+            entries.addArray (*report["files"].getArray());
+        else if (report.hasProperty ("inputFile"))
+            entries.add (report);
+        else
+            throw RenderError ("cannot merge " + file.getFullPathName().toStdString() + ": not a tessival-render report");
     }
-    std::fputs (summary.table().toRawUTF8(), summaryStream (options));
-    return failed > 0 ? 1 : 0;
+    const auto merged = batchReport (entries);
+    writeTextFile (options.mergedReport, juce::JSON::toString (merged) + "\n");
+    std::fputs (summaryOf (entries).toRawUTF8(), stdout);
+    return (int) merged["failed"] > 0 ? 1 : 0;
 }
 
 int run (const RenderOptions& options)
@@ -120,6 +126,10 @@ int run (const RenderOptions& options)
         writeWav (options.makeDemo, makeDemoSignal(), demoSampleRate, 24);
         return 0;
     }
+    if (options.mergedReport != juce::File())
+        return mergeReports (options);
+    if (options.isWorker())
+        return runWorker (options);
     return options.isBatch() ? renderBatch (options) : renderOne (options);
 }
 } // namespace
@@ -130,13 +140,13 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    juce::ScopedJuceInitialiser_GUI juce;
     if (args.contains ("--help") || args.contains ("-h"))
     {
-        std::printf ("%s", usageText().toRawUTF8());
+        std::printf ("%s", usageText (RenderSession::parameterTable()).toRawUTF8());
         return 0;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     try
     {
         return run (parseCommandLine (args));

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include <set>
+#include <thread>
 
 namespace tessival::render
 {
@@ -73,10 +74,17 @@ juce::File RenderOptions::outputFor (const juce::File& input) const
     return isBatch() ? outputDir.getChildFile (input.getFileNameWithoutExtension() + ".wav") : output;
 }
 
-juce::String usageText()
+int RenderOptions::jobsToRun() const
+{
+    const auto wanted = jobs > 0 ? jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+    return std::clamp (wanted, 1, std::max (1, (int) inputs.size()));
+}
+
+juce::String usageText (const juce::String& parameters)
 {
     return "usage: tessival-render [options] INPUT OUTPUT\n"
            "       tessival-render [options] INPUT... -o DIR   (each INPUT to DIR/<name>.wav, same settings)\n"
+           "       tessival-render --merge-reports MERGED.json REPORT.json...   (one report and summary of many runs)\n"
            "  --preset FILE            apply a preset (snapshot XML) first\n"
            "  --preset-out FILE        save the settings as a preset file after the render\n"
            "  --state-in FILE          restore a host chunk; --state-out FILE saves one after the render\n"
@@ -89,15 +97,20 @@ juce::String usageText()
            "  --bits 16|24|32          output WAV sample format (default 32-bit float)\n"
            "  --latency-comp on|off    align the output with the input (default on)\n"
            "  --match-loudness         set outGain so that the output's integrated loudness is the input's\n"
+           "  --true-peak-max DBTP     with --match-loudness: keep the output's true peak at or below DBTP (default -1)\n"
+           "  --jobs N                 with -o DIR: render N files at once (default: one per core)\n"
            "  --analysis FILE.csv      every analysis frame, one row each: its time, then the exact values\n"
            "  --report [FILE.json]     JSON report (levels, loudness, gain change, settings) to FILE.json, or to stdout\n"
            "  --plot FILE.png          curves, level histogram, levels and gain change over time\n"
-           "  --make-demo FILE         write the ten-second demo signal to FILE and exit\n";
+           "  --make-demo FILE         write the ten-second demo signal to FILE and exit\n"
+           "parameters for --set:\n"
+           + parameters;
 }
 
 RenderOptions parseCommandLine (const juce::StringArray& args)
 {
     RenderOptions options;
+    options.arguments = args;
     juce::StringArray positional;
 
     for (int i = 0; i < args.size(); ++i)
@@ -119,6 +132,26 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
         else if (arg == "--make-demo") options.makeDemo = fileArgument (next());
         else if (arg == "-o") options.outputDir = fileArgument (next());
         else if (arg == "--match-loudness") options.matchLoudness = true;
+        else if (arg == "--merge-reports") options.mergedReport = fileArgument (next());
+        else if (arg == workerOption)
+        {
+            options.workerIndex = next().getIntValue();
+            options.workerResult = fileArgument (next());
+        }
+        else if (arg == "--jobs")
+        {
+            const auto value = next();
+            options.jobs = value.getIntValue();
+            if (! value.containsOnly ("0123456789") || options.jobs < 1 || options.jobs > 256)
+                throw UsageError ("--jobs must be a whole number in 1 .. 256, got " + value.toStdString());
+        }
+        else if (arg == "--true-peak-max")
+        {
+            const auto value = next();
+            options.truePeakMaxDbtp = value.getDoubleValue();
+            if (value.trim().isEmpty() || ! value.containsOnly ("0123456789+-.") || options.truePeakMaxDbtp < -60.0 || options.truePeakMaxDbtp > 6.0)
+                throw UsageError ("--true-peak-max must be a number of dBTP in -60 .. 6, got " + value.toStdString());
+        }
         else if (arg == "--layout") options.layout = next().trim().toLowerCase();
         else if (arg == "--report")
         {
@@ -167,8 +200,18 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
 
     if (options.makeDemo != juce::File())
         return options;
+    if (options.mergedReport != juce::File())
+    {
+        if (positional.isEmpty())
+            throw UsageError ("--merge-reports needs the report files to merge after MERGED.json");
+        for (const auto& name : positional)
+            options.inputs.push_back (fileArgument (name));
+        return options;
+    }
 
     takePositional (options, positional);
+    if (options.isWorker() && (size_t) options.workerIndex >= options.inputs.size())
+        throw UsageError ("no input at index " + std::to_string (options.workerIndex));
     return options;
 }
 } // namespace tessival::render

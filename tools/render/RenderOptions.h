@@ -38,14 +38,28 @@ struct RenderOptions
     std::vector<CurveOption> curves, segments;
     int blockSize = 512;
     int bits = 32;
+    int jobs = 0; // files rendered at once in a batch; 0: one per core
     bool latencyCompensation = true;
     bool matchLoudness = false;
-    juce::File makeDemo; // when set: write the demo signal there and do nothing else
+    double truePeakMaxDbtp = -1.0;
+    juce::File makeDemo;     // when set: write the demo signal there and do nothing else
+    juce::File mergedReport; // when set: merge the report files given as inputs into it, and nothing else
+
+    // A batch's worker process renders only the input at this index and writes its report entry
+    // to workerResult.
+    int workerIndex = -1;
+    juce::File workerResult;
+    juce::StringArray arguments; // the command line as given, for the workers
 
     bool isBatch() const { return outputDir != juce::File(); }
+    bool isWorker() const { return workerIndex >= 0; }
+    int jobsToRun() const;
     juce::File outputFor (const juce::File& input) const;
 };
 
 RenderOptions parseCommandLine (const juce::StringArray& args);
-juce::String usageText();
+// `parameters` lists what --set takes.
+juce::String usageText (const juce::String& parameters);
+
+inline constexpr const char* workerOption = "--batch-worker";
 } // namespace tessival::render

@@ -1,7 +1,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "RenderOptions.h"
-#include "RenderOutputs.h"
+#include "RenderPlot.h"
 #include "ui/shell/Fonts.h"
 
 namespace tessival::render
@@ -12,17 +12,6 @@ constexpr float minDb = -90.0f, maxDb = 0.0f;
 const juce::Colour background { 0xff16121d }, gridColour { 0xff2e2838 }, textColour { 0xffd8d2e4 },
     curveColours[] { juce::Colour (0xffffa040), juce::Colour (0xff40d0ff), juce::Colour (0xffe060ff) },
     inputColour { 0xff8a8494 }, outputColour { 0xff60e090 }, gainColour { 0xffff5a5a };
-
-float levelDbOf (float amplitude) { return amplitude > 0.0f ? 20.0f * std::log10 (amplitude) : -200.0f; }
-
-// Detector level of a frame: the stereo sides, or the half-wave sides in asymmetric mode.
-void collectLevels (const AnalysisFrame& frame, std::vector<float>& levels)
-{
-    using F = AnalysisFrame;
-    for (auto field : { F::stereoLevel0, F::stereoLevel1, F::positiveLevel0, F::positiveLevel1 })
-        if (frame.values[(size_t) field] > 0.0f)
-            levels.push_back (levelDbOf (frame.values[(size_t) field]));
-}
 
 template <typename Draw>
 void forEachTick (float low, float high, float step, Draw&& draw)
@@ -70,7 +59,7 @@ float niceStep (float span, int count)
     return 10.0f * power;
 }
 
-void drawCurvePanel (juce::Graphics& g, juce::Rectangle<float> area, const RenderResult& result, TessivalAudioProcessor& processor)
+void drawCurvePanel (juce::Graphics& g, juce::Rectangle<float> area, const FrameColumns& frames, TessivalAudioProcessor& processor)
 {
     auto xOf = [&] (float db) { return juce::jmap (db, minDb, maxDb, area.getX(), area.getRight()); };
     auto yOf = [&] (float db) { return juce::jmap (db, minDb, maxDb, area.getBottom(), area.getY()); };
@@ -79,15 +68,9 @@ void drawCurvePanel (juce::Graphics& g, juce::Rectangle<float> area, const Rende
     forEachTick (minDb, maxDb, 10.0f, [&] (float db) { drawVerticalTick (g, { area }, xOf (db), tickText (db, 10.0f)); });
 
     // Where the detector spent its time.
-    std::vector<float> levels;
-    for (const auto& frame : result.frames)
-        collectLevels (frame, levels);
-    constexpr int bins = 90;
-    std::array<int, bins> histogram {};
-    for (auto db : levels)
-        if (db >= minDb && db < maxDb)
-            ++histogram[(size_t) ((db - minDb) / (maxDb - minDb) * bins)];
-    const auto tallest = std::max (1, *std::max_element (histogram.begin(), histogram.end()));
+    const auto& histogram = frames.histogram();
+    constexpr auto bins = FrameColumns::histogramBins;
+    const auto tallest = std::max<juce::int64> (1, *std::max_element (histogram.begin(), histogram.end()));
     g.setColour (juce::Colour (0x5560e090));
     for (int b = 0; b < bins; ++b)
     {
@@ -130,69 +113,55 @@ void drawCurvePanel (juce::Graphics& g, juce::Rectangle<float> area, const Rende
                 juce::Justification::left);
 }
 
-// RMS over 20 ms windows, all channels, as a line over time.
-template <typename XOf, typename YOf>
-juce::Path rmsPath (const juce::AudioBuffer<float>& audio, double sampleRate, XOf&& xOf, YOf&& yOfDb)
+// A line through the columns that hold a value; a gap where none does.
+template <typename ValueOf, typename XOf, typename YOf>
+juce::Path columnPath (ValueOf&& valueOf, XOf&& xOfColumn, YOf&& yOfDb)
 {
-    const auto length = audio.getNumSamples();
-    const auto window = std::max (1, (int) (0.02 * sampleRate));
     juce::Path path;
-    for (int start = 0; start < length; start += window)
+    auto drawing = false;
+    for (int column = 0; column < plotColumns; ++column)
     {
-        const auto n = std::min (window, length - start);
-        double sum = 0.0;
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            sum += (double) audio.getRMSLevel (ch, start, n) * audio.getRMSLevel (ch, start, n);
-        const auto db = levelDbOf ((float) std::sqrt (sum / std::max (1, audio.getNumChannels())));
-        const juce::Point<float> p (xOf ((float) (start / sampleRate)), yOfDb (db));
-        if (start == 0)
-            path.startNewSubPath (p);
-        else
+        const std::optional<float> value = valueOf (column);
+        if (! value)
+        {
+            drawing = false;
+            continue;
+        }
+        const juce::Point<float> p (xOfColumn (column), yOfDb (*value));
+        if (drawing)
             path.lineTo (p);
+        else
+            path.startNewSubPath (p);
+        drawing = true;
     }
     return path;
 }
 
-template <typename XOf, typename YOf>
-juce::Path gainPath (const std::vector<AnalysisFrame>& frames, XOf&& xOf, YOf&& yOfDb)
-{
-    juce::Path path;
-    for (size_t f = 0; f < frames.size(); ++f)
-    {
-        const juce::Point<float> p (xOf ((float) frameTimeSeconds (f)), yOfDb (frameGainDb (frames[f])));
-        if (f == 0)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-    }
-    return path;
-}
-
-void drawTimePanel (juce::Graphics& g, juce::Rectangle<float> area, const RenderedFile& rendered)
+void drawTimePanel (juce::Graphics& g, juce::Rectangle<float> area, const PlotSummary& summary, const RenderedFile& rendered)
 {
     constexpr float levelFloor = -60.0f, gainFloor = -24.0f;
-    const auto& input = rendered.input.audio;
-    const auto sampleRate = rendered.input.sampleRate;
-    const auto seconds = std::max ((float) (input.getNumSamples() / sampleRate), 1.0e-3f);
+    const auto gainTop = summary.frames.liftsAnywhere() ? 12.0f : 0.0f;
+    const auto seconds = std::max ((float) rendered.seconds(), 1.0e-3f);
     auto levelArea = area.removeFromTop (area.getHeight() * 0.62f);
     area.removeFromTop (28.0f);
     const auto gainArea = area;
 
     auto xOf = [&] (float t) { return juce::jmap (t, 0.0f, seconds, levelArea.getX(), levelArea.getRight()); };
+    auto xOfColumn = [&] (int column) { return juce::jmap ((float) column + 0.5f, 0.0f, (float) plotColumns, levelArea.getX(), levelArea.getRight()); };
     auto levelY = [&] (float db) { return juce::jmap (juce::jlimit (levelFloor, 0.0f, db), levelFloor, 0.0f, levelArea.getBottom(), levelArea.getY()); };
-    auto gainY = [&] (float db) { return juce::jmap (juce::jlimit (gainFloor, 0.0f, db), gainFloor, 0.0f, gainArea.getBottom(), gainArea.getY()); };
+    auto gainY = [&] (float db) { return juce::jmap (juce::jlimit (gainFloor, gainTop, db), gainFloor, gainTop, gainArea.getBottom(), gainArea.getY()); };
 
     drawDbScale (g, levelArea, levelFloor, 0.0f, 12.0f);
-    drawDbScale (g, gainArea, gainFloor, 0.0f, 6.0f);
+    drawDbScale (g, gainArea, gainFloor, gainTop, 6.0f);
     const auto step = niceStep (seconds, 8);
     forEachTick (0.0f, seconds, step, [&] (float t) { drawVerticalTick (g, { levelArea, gainArea }, xOf (t), tickText (t, step) + " s"); });
 
     g.setColour (inputColour);
-    g.strokePath (rmsPath (input, sampleRate, xOf, levelY), juce::PathStrokeType (1.5f));
+    g.strokePath (columnPath ([&] (int c) { return summary.input.levelDb (c); }, xOfColumn, levelY), juce::PathStrokeType (1.5f));
     g.setColour (outputColour);
-    g.strokePath (rmsPath (rendered.result.output, sampleRate, xOf, levelY), juce::PathStrokeType (1.5f));
+    g.strokePath (columnPath ([&] (int c) { return summary.output.levelDb (c); }, xOfColumn, levelY), juce::PathStrokeType (1.5f));
     g.setColour (gainColour);
-    g.strokePath (gainPath (rendered.result.frames, xOf, gainY), juce::PathStrokeType (1.5f));
+    g.strokePath (columnPath ([&] (int c) { return summary.frames.gainDb (c); }, xOfColumn, gainY), juce::PathStrokeType (1.5f));
 
     g.setColour (textColour);
     g.drawText ("input (grey) and output (green) RMS (dB)", levelArea.withHeight (18.0f).translated (0.0f, -24.0f), juce::Justification::left);
@@ -201,7 +170,7 @@ void drawTimePanel (juce::Graphics& g, juce::Rectangle<float> area, const Render
 
 juce::String loudnessText (const char* name, const LoudnessFigures& figures)
 {
-    auto dB = [] (double value) { return std::isfinite (value) ? juce::String (value, 1) : juce::String ("-inf"); };
+    auto dB = [] (double value) { return std::isfinite (value) ? juce::String (value, 1) : juce::String (std::isnan (value) ? "n/a" : "-inf"); };
     return juce::String (name) + " " + dB (figures.integratedLufs) + " LUFS, LRA " + dB (figures.rangeLu) + " LU, "
            + dB (figures.truePeakDbtp) + " dBTP";
 }
@@ -214,8 +183,8 @@ void drawHeader (juce::Graphics& g, const RenderedFile& rendered)
     g.drawText ("Tessival", juce::Rectangle<int> (24, 12, 140, 28), juce::Justification::left);
     g.setFont (makeFont (15.0f));
 
-    const auto change = rendered.outputLoudness.integratedLufs - rendered.inputLoudness.integratedLufs;
-    auto text = loudnessText ("input", rendered.inputLoudness) + "    " + loudnessText ("output", rendered.outputLoudness);
+    const auto change = rendered.output.loudness.integratedLufs - rendered.input.loudness.integratedLufs;
+    auto text = loudnessText ("input", rendered.input.loudness) + "    " + loudnessText ("output", rendered.output.loudness);
     if (std::isfinite (change))
         text << "    change " << juce::String::formatted ("%+.1f", change) << " LU";
     if (rendered.match)
@@ -224,15 +193,15 @@ void drawHeader (juce::Graphics& g, const RenderedFile& rendered)
 }
 } // namespace
 
-void writePlot (const juce::File& file, const RenderedFile& rendered)
+void writePlot (const juce::File& file, const PlotSummary& summary, const RenderedFile& rendered)
 {
     juce::Image image (juce::Image::RGB, 1280, 720, true);
     {
         juce::Graphics g (image);
         g.fillAll (background);
         drawHeader (g, rendered);
-        drawCurvePanel (g, { 60.0f, 90.0f, 560.0f, 560.0f }, rendered.result, rendered.session->processor());
-        drawTimePanel (g, { 690.0f, 90.0f, 560.0f, 572.0f }, rendered);
+        drawCurvePanel (g, { 60.0f, 90.0f, 560.0f, 560.0f }, summary.frames, rendered.session->processor());
+        drawTimePanel (g, { 690.0f, 90.0f, (float) plotColumns, 572.0f }, summary, rendered);
     }
 
     juce::TemporaryFile temporary (file);

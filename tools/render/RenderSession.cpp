@@ -81,8 +81,36 @@ juce::RangedAudioParameter& RenderSession::parameter (const juce::String& id)
 {
     auto* param = dynamic_cast<juce::RangedAudioParameter*> (plugin.parameters.getParameter (id));
     if (param == nullptr)
-        throw UsageError ("unknown parameter \"" + id.toStdString() + "\"");
+    {
+        juce::StringArray ids;
+        for (auto* each : plugin.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (each))
+                ids.add (ranged->getParameterID());
+        throw UsageError ("unknown parameter \"" + id.toStdString() + "\" (known: " + ids.joinIntoString (", ").toStdString() + ")");
+    }
     return *param;
+}
+
+juce::String RenderSession::parameterTable()
+{
+    TessivalAudioProcessor plugin;
+    juce::String table;
+    for (auto* each : plugin.getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (each);
+        if (param == nullptr)
+            continue;
+        juce::String values;
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+            values = choice->choices.joinIntoString (", ");
+        else if (dynamic_cast<juce::AudioParameterBool*> (param) != nullptr)
+            values = "on or off";
+        else
+            values = describe (param->getNormalisableRange()) + " " + param->getLabel();
+        table << "  " << param->getParameterID().paddedRight (' ', 16) << " " << values.trimEnd()
+              << " (default " << param->getText (param->getDefaultValue(), 32).trim() << ")\n";
+    }
+    return table;
 }
 
 juce::NormalisableRange<float> RenderSession::rangeOf (const juce::String& id)
@@ -150,6 +178,9 @@ void RenderSession::setCurve (int curveIndex, const juce::String& nodesText, con
             throw UsageError ("segments of curve " + name.toStdString() + " must be 0s and 1s");
         for (auto c : segmentsText)
             kinds.push_back (c == '1' ? 1 : 0);
+        if (nodes.size() >= 2 && kinds.size() + 1 != nodes.size())
+            throw UsageError ("curve " + name.toStdString() + " has " + std::to_string (nodes.size() - 1) + " segment"
+                              + (nodes.size() == 2 ? "" : "s") + ", --segments gives " + std::to_string (kinds.size()));
     }
     else if (nodesText.isEmpty())
         kinds = plugin.getCurveSegmentKinds (curveIndex);
@@ -158,67 +189,109 @@ void RenderSession::setCurve (int curveIndex, const juce::String& nodesText, con
         throw UsageError ("curve " + name.toStdString() + " needs at least two finite nodes with rising x");
 }
 
-RenderResult RenderSession::render (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain,
-                                    double sampleRate, int blockSize, bool latencyCompensation,
-                                    const std::function<void (double)>& progress)
+namespace
+{
+// A file read ahead in pieces of whole blocks, so that a block never straddles two pieces.
+class ReadAhead
+{
+public:
+    ReadAhead (AudioFileReader& file, int blockSize)
+        : reader (file), audio (file.channels(), blockSize * std::max (1, (1 << 14) / blockSize))
+    {
+    }
+
+    // The piece holding [position, position + n), read when the one held ends before it.
+    const juce::AudioBuffer<float>& piece (juce::int64 position, int n)
+    {
+        if (start < 0 || position < start || position + n > start + audio.getNumSamples())
+        {
+            start = position;
+            reader.read (audio, start, audio.getNumSamples());
+        }
+        return audio;
+    }
+
+    int offsetOf (juce::int64 position) const noexcept { return (int) (position - start); }
+
+private:
+    AudioFileReader& reader;
+    juce::AudioBuffer<float> audio;
+    juce::int64 start = -1;
+};
+} // namespace
+
+juce::AudioBuffer<float> RenderSession::mainChannelsOf (juce::AudioBuffer<float>& block, int start, int n) const
+{
+    return { block.getArrayOfWritePointers(), plugin.getMainBusNumOutputChannels(), start, n };
+}
+
+RenderResult RenderSession::render (AudioFileReader& input, AudioFileReader* sidechain, int blockSize, bool latencyCompensation,
+                                    const RenderTaps& taps, const std::function<void (double)>& progress)
 {
     const auto mainChannels = plugin.getMainBusNumInputChannels();
     const auto sidechainChannels = plugin.getTotalNumInputChannels() - mainChannels;
     const auto bufferChannels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-    const auto inputLength = input.getNumSamples();
+    const auto inputLength = input.length();
+    const auto sampleRate = input.sampleRate();
 
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
 
     RenderResult result;
     juce::AudioBuffer<float> block (bufferChannels, blockSize);
-    juce::AudioBuffer<float> processed (mainChannels, inputLength + blockSize);
     juce::MidiBuffer midi;
     std::vector<AnalysisFrame> drained (AnalysisRing::capacity);
+    ReadAhead inputPieces (input, blockSize);
+    std::optional<ReadAhead> sidechainPieces;
+    if (sidechain != nullptr)
+        sidechainPieces.emplace (*sidechain, blockSize);
 
     // Feed the input, then silence until the latency has been flushed out as well. The last
     // block of each is as long as what is left, as a host plays a file's end.
-    int produced = 0;
+    juce::int64 fed = 0;
     auto wanted = [&] { return inputLength + (latencyCompensation ? result.latencySamples : 0); };
-    while (produced < wanted())
+    while (fed < wanted())
     {
-        const auto n = std::min (blockSize, produced < inputLength ? inputLength - produced : wanted() - produced);
+        const auto n = (int) std::min<juce::int64> (blockSize, fed < inputLength ? inputLength - fed : wanted() - fed);
         block.setSize (bufferChannels, n, false, false, true);
         block.clear();
-        const auto available = juce::jlimit (0, n, inputLength - produced);
-        for (int ch = 0; ch < mainChannels; ++ch)
-            if (available > 0)
-                block.copyFrom (ch, 0, input, ch, produced, available);
-        if (sidechain != nullptr)
+        const auto available = (int) juce::jlimit<juce::int64> (0, n, inputLength - fed);
+        if (available > 0)
+        {
+            const auto& piece = inputPieces.piece (fed, available);
+            const auto offset = inputPieces.offsetOf (fed);
+            for (int ch = 0; ch < mainChannels; ++ch)
+                block.copyFrom (ch, 0, piece, ch, offset, available);
+            if (taps.input)
+                taps.input (mainChannelsOf (block, 0, available));
+        }
+        if (sidechainPieces)
+        {
+            const auto& piece = sidechainPieces->piece (fed, n);
             for (int ch = 0; ch < sidechainChannels; ++ch)
-            {
-                const auto scAvailable = juce::jlimit (0, n, sidechain->getNumSamples() - produced);
-                if (scAvailable > 0)
-                    block.copyFrom (mainChannels + ch, 0, *sidechain, std::min (ch, sidechain->getNumChannels() - 1), produced, scAvailable);
-            }
+                block.copyFrom (mainChannels + ch, 0, piece, std::min (ch, piece.getNumChannels() - 1), sidechainPieces->offsetOf (fed), n);
+        }
 
         plugin.processBlock (block, midi);
         result.latencySamples = plugin.getLatencySamples();
 
-        if (processed.getNumSamples() < produced + n)
-            processed.setSize (mainChannels, produced + n + blockSize, true, true);
-        for (int ch = 0; ch < mainChannels; ++ch)
-            processed.copyFrom (ch, produced, block, ch, 0, n);
+        // The output is the processed stream from the latency on, when aligned.
+        const auto skip = latencyCompensation ? (juce::int64) result.latencySamples : 0;
+        const auto first = std::max (fed, skip), last = std::min (fed + n, skip + inputLength);
+        if (first < last && taps.output)
+            taps.output (mainChannelsOf (block, (int) (first - fed), (int) (last - first)));
 
         // Frames of the latency flush describe the silence after the input's end: not kept.
         const auto count = plugin.analysisFeed().ring().drain (drained.data(), (int) drained.size());
-        if (produced < inputLength)
-            result.frames.insert (result.frames.end(), drained.begin(), drained.begin() + count);
+        if (fed < inputLength && taps.frame)
+            for (int f = 0; f < count; ++f)
+                taps.frame (drained[(size_t) f]);
 
-        produced += n;
+        fed += n;
         if (progress)
-            progress (std::min (1.0, (double) produced / std::max (wanted(), 1)));
+            progress (std::min (1.0, (double) fed / (double) std::max<juce::int64> (wanted(), 1)));
     }
 
-    const auto offset = latencyCompensation ? result.latencySamples : 0;
-    result.output.setSize (mainChannels, inputLength);
-    for (int ch = 0; ch < mainChannels; ++ch)
-        result.output.copyFrom (ch, 0, processed, ch, offset, inputLength);
     result.droppedFrames = plugin.analysisFeed().ring().droppedFrames();
     return result;
 }

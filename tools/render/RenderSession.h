@@ -2,15 +2,26 @@
 
 #include <functional>
 
+#include "AudioFiles.h"
 #include "processor/TessivalAudioProcessor.h"
 
 namespace tessival::render
 {
+// Where a render hands what it reads and makes, in order, a piece at a time.
+struct RenderTaps
+{
+    // Each piece has the main bus's channels and only the samples handed on.
+    // The input file's samples.
+    std::function<void (const juce::AudioBuffer<float>& audio)> input;
+    // The output, as long as the input and aligned with it when latency compensation is on.
+    std::function<void (const juce::AudioBuffer<float>& audio)> output;
+    // The analysis frames taken while the input plays.
+    std::function<void (const AnalysisFrame& frame)> frame;
+};
+
 struct RenderResult
 {
-    juce::AudioBuffer<float> output; // aligned with the input when latency compensation is on
     int latencySamples = 0;
-    std::vector<AnalysisFrame> frames;
     int droppedFrames = 0;
 };
 
@@ -34,13 +45,20 @@ public:
     // Nodes as "x:y,x:y,..." and/or segment kinds as "0101"; either may be empty (kept as they are).
     void setCurve (int curveIndex, const juce::String& nodes, const juce::String& segments);
 
-    RenderResult render (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain, double sampleRate,
-                         int blockSize, bool latencyCompensation, const std::function<void (double)>& progress);
+    // Plays the input (and sidechain) through the processor in blocks of `blockSize`, as a host
+    // plays a file, and flushes the latency with silence. Memory does not grow with the length.
+    RenderResult render (AudioFileReader& input, AudioFileReader* sidechain, int blockSize, bool latencyCompensation,
+                         const RenderTaps& taps, const std::function<void (double)>& progress);
 
     TessivalAudioProcessor& processor() noexcept { return plugin; }
 
+    // What --set takes: a line per parameter with its range, choices or switch.
+    static juce::String parameterTable();
+
 private:
     juce::RangedAudioParameter& parameter (const juce::String& id);
+    // A view of the main bus's channels of a processed block: no copy.
+    juce::AudioBuffer<float> mainChannelsOf (juce::AudioBuffer<float>& block, int start, int n) const;
 
     TessivalAudioProcessor plugin;
 };
