@@ -1,116 +1,288 @@
 #include "Loudness.h"
 
-#include <ebur128.h>
+#include "VectorClones.h"
+#include "Vectors.h"
 
-#include "RenderOptions.h"
+TESSIVAL_VECTORS_STAY_INLINE
 
 namespace tessival::render
 {
 namespace
 {
-struct StateDeleter
-{
-    void operator() (ebur128_state* state) const noexcept { ebur128_destroy (&state); }
-};
-using MeterState = std::unique_ptr<ebur128_state, StateDeleter>;
+using Biquad = LoudnessMeter::Biquad;
+using Channel = LoudnessMeter::Channel;
 
-// The loudspeaker position the weighting needs, from the channel's role in the layout.
-int ituPositionOf (juce::AudioChannelSet::ChannelType type)
+constexpr int tapsPerPhase = 12;
+constexpr int segmentsPerBlock = 4;      // 400 ms gating blocks
+constexpr int segmentsPerShortTerm = 30; // 3 s windows
+// A short-term window every second, as Debian's libebur128 (which this meter replaced) takes them
+// for the loudness range: the figures stay what they were.
+constexpr int segmentsPerShortTermStep = 10;
+constexpr double absoluteGateLufs = -70.0;
+
+// The K-weighting's two stages at any rate, from their analogue prototypes by the bilinear
+// transform: a high shelf of +4 dB for the head, and the revised low-frequency B curve.
+Biquad highShelfAt (double rate)
+{
+    constexpr double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+    const auto k = std::tan (juce::MathConstants<double>::pi * f0 / rate);
+    const auto vh = std::pow (10.0, gainDb / 20.0);
+    const auto vb = std::pow (vh, 0.4996667741545416);
+    const auto a0 = 1.0 + k / q + k * k;
+    return { (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
+             (1.0 - k / q + k * k) / a0 };
+}
+
+Biquad highPassAt (double rate)
+{
+    constexpr double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const auto k = std::tan (juce::MathConstants<double>::pi * f0 / rate);
+    const auto a0 = 1.0 + k / q + k * k;
+    return { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+}
+
+// BS.1770's weights: 1.41 for the surrounds beside and behind the listener at 60 to 120
+// degrees, none for the LFE, 1 for the rest.
+double weightOf (juce::AudioChannelSet::ChannelType type)
 {
     using T = juce::AudioChannelSet::ChannelType;
     switch (type)
     {
-        case T::right: return EBUR128_Mm030;
-        case T::centre: return EBUR128_Mp000;
         case T::LFE:
-        case T::LFE2: return EBUR128_UNUSED;
-        case T::leftSurround: return EBUR128_Mp110;
-        case T::rightSurround: return EBUR128_Mm110;
-        case T::leftSurroundSide: return EBUR128_Mp090;
-        case T::rightSurroundSide: return EBUR128_Mm090;
-        case T::leftSurroundRear: return EBUR128_Mp135;
-        case T::rightSurroundRear: return EBUR128_Mm135;
-        case T::centreSurround: return EBUR128_Mp180;
-        case T::wideLeft: return EBUR128_Mp060;
-        case T::wideRight: return EBUR128_Mm060;
-        case T::topFrontLeft: return EBUR128_Up030;
-        case T::topFrontRight: return EBUR128_Um030;
-        case T::topFrontCentre: return EBUR128_Up000;
-        case T::topMiddle: return EBUR128_Tp000;
-        case T::topSideLeft: return EBUR128_Up090;
-        case T::topSideRight: return EBUR128_Um090;
-        case T::topRearLeft: return EBUR128_Up135;
-        case T::topRearRight: return EBUR128_Um135;
-        case T::topRearCentre: return EBUR128_Up180;
-        default: return EBUR128_Mp030; // front and anything unnamed: weight one, as left
+        case T::LFE2: return 0.0;
+        case T::leftSurround:
+        case T::rightSurround:
+        case T::leftSurroundSide:
+        case T::rightSurroundSide:
+        case T::wideLeft:
+        case T::wideRight: return 1.41;
+        default: return 1.0;
     }
 }
 
-void check (int status, const char* what)
-{
-    if (status != EBUR128_SUCCESS)
-        throw RenderError (std::string ("loudness measurement failed: ") + what);
-}
+int oversamplingFor (double rate) { return rate < 96000.0 ? 4 : (rate < 192000.0 ? 2 : 1); }
 
-double truePeakOf (ebur128_state* meter, int channels)
+// A Hann-windowed sinc centred on a tap, so that one phase is the samples themselves; each other
+// phase scaled to unit gain at DC. Stored phase after phase, each reversed.
+std::vector<float> interpolatorPhases (int factor)
 {
-    double peak = 0.0;
-    for (int ch = 0; ch < channels; ++ch)
+    const auto length = factor * tapsPerPhase;
+    const auto centre = length / 2;
+    std::vector<double> prototype ((size_t) length);
+    for (int m = 0; m < length; ++m)
     {
-        double channelPeak = 0.0;
-        check (ebur128_true_peak (meter, (unsigned int) ch, &channelPeak), "true peak");
-        peak = std::max (peak, channelPeak);
+        const auto x = (double) (m - centre) / factor;
+        const auto sinc = x == 0.0 ? 1.0 : std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
+        const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * m / length);
+        prototype[(size_t) m] = sinc * window;
     }
-    return 20.0 * std::log10 (peak);
+
+    std::vector<float> phases ((size_t) length);
+    for (int p = 0; p < factor; ++p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < tapsPerPhase; ++k)
+            sum += prototype[(size_t) (p + factor * k)];
+        for (int k = 0; k < tapsPerPhase; ++k)
+            phases[(size_t) (p * tapsPerPhase + tapsPerPhase - 1 - k)] = (float) (prototype[(size_t) (p + factor * k)] / sum);
+    }
+    return phases;
+}
+
+double loudnessOf (double energy) { return -0.691 + 10.0 * std::log10 (energy); }
+
+// Samples through both stages, the sum of squares of the result added to the channel's. Two
+// channels at once keep two recursions in flight.
+template <int lanes>
+TESSIVAL_VECTOR_CLONES void kWeight (Channel* const* channel, const float* const* input, int n, const Biquad& shelf, const Biquad& pass)
+{
+    double s1[lanes], s2[lanes], p1[lanes], p2[lanes], sum[lanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        s1[l] = channel[l]->shelf1, s2[l] = channel[l]->shelf2, p1[l] = channel[l]->pass1, p2[l] = channel[l]->pass2;
+        sum[l] = channel[l]->segmentSum;
+    }
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < lanes; ++l)
+        {
+            const auto x = (double) input[l][i];
+            const auto y = shelf.b0 * x + s1[l];
+            s1[l] = shelf.b1 * x - shelf.a1 * y + s2[l];
+            s2[l] = shelf.b2 * x - shelf.a2 * y;
+            const auto z = pass.b0 * y + p1[l];
+            p1[l] = pass.b1 * y - pass.a1 * z + p2[l];
+            p2[l] = pass.b2 * y - pass.a2 * z;
+            sum[l] += z * z;
+        }
+    for (int l = 0; l < lanes; ++l)
+    {
+        channel[l]->shelf1 = s1[l], channel[l]->shelf2 = s2[l], channel[l]->pass1 = p1[l], channel[l]->pass2 = p2[l];
+        channel[l]->segmentSum = sum[l];
+    }
+}
+
+// The largest magnitude of every phase's output over `n` inputs that follow the filter's
+// history in `signal`: eight outputs of a phase at a time.
+TESSIVAL_VECTOR_CLONES float interpolatedPeak (const float* signal, int n, const float* phases, int factor)
+{
+    using namespace simd;
+    constexpr int width = lanesOf<Floats>;
+    auto peaks = splat<Floats> (0.0f);
+    int i = 0;
+    for (; i + width <= n; i += width)
+        for (int p = 0; p < factor; ++p)
+        {
+            const auto* taps = phases + p * tapsPerPhase;
+            auto sum = splat<Floats> (0.0f);
+            for (int k = 0; k < tapsPerPhase; ++k)
+                sum += splat<Floats> (taps[k]) * load<Floats> (signal + i + k);
+            const auto magnitude = (Floats) ((Ints) sum & 0x7fffffff);
+            peaks = magnitude > peaks ? magnitude : peaks;
+        }
+
+    float peak = 0.0f;
+    for (int j = 0; j < width; ++j)
+        peak = std::max (peak, peaks[j]);
+    for (; i < n; ++i)
+        for (int p = 0; p < factor; ++p)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < tapsPerPhase; ++k)
+                sum += phases[(size_t) (p * tapsPerPhase + k)] * signal[i + k];
+            peak = std::max (peak, std::abs (sum));
+        }
+    return peak;
+}
+
+// The loudness of the energies above the absolute gate and above the relative one, `relativeGate`
+// LU under their mean; with them, the loudness of each.
+std::vector<double> gated (const std::vector<double>& energies, double relativeGate, double& meanEnergy)
+{
+    const auto absolute = std::pow (10.0, (absoluteGateLufs + 0.691) / 10.0);
+    double sum = 0.0;
+    size_t count = 0;
+    for (auto e : energies)
+        if (e >= absolute)
+            sum += e, ++count;
+    meanEnergy = 0.0;
+    if (count == 0)
+        return {};
+
+    const auto relative = sum / (double) count * std::pow (10.0, relativeGate / 10.0);
+    std::vector<double> kept;
+    sum = 0.0;
+    for (auto e : energies)
+        if (e >= absolute && e >= relative)
+        {
+            sum += e;
+            kept.push_back (e);
+        }
+    meanEnergy = kept.empty() ? 0.0 : sum / (double) kept.size();
+    return kept;
 }
 } // namespace
 
-struct LoudnessMeter::Meter
+LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, const juce::AudioChannelSet& layout)
+    : shelf (highShelfAt (sampleRate)), highPass (highPassAt (sampleRate)), channels ((size_t) numChannels),
+      factor (oversamplingFor (sampleRate)), phases (interpolatorPhases (factor)),
+      segmentLength (std::max (1, (int) std::lround (sampleRate / 10.0)))
 {
-    MeterState state;
-};
-
-LoudnessMeter::LoudnessMeter (int channels, double sampleRate, const juce::AudioChannelSet& layout)
-    : meter (std::make_unique<Meter>()), numChannels (channels), gatingBlock ((juce::int64) std::ceil (0.4 * sampleRate))
-{
-    meter->state.reset (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (sampleRate),
-                                      EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK));
-    if (meter->state == nullptr)
-        throw RenderError ("cannot measure loudness of " + std::to_string (channels) + " channels at "
-                           + std::to_string (std::lround (sampleRate)) + " Hz");
-
-    for (int ch = 0; ch < channels; ++ch)
-        check (ebur128_set_channel (meter->state.get(), (unsigned int) ch, ituPositionOf (layout.getTypeOfChannel (ch))), "channel map");
-}
-
-LoudnessMeter::~LoudnessMeter() = default;
-
-// The meter takes interleaved frames.
-void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int start, int n)
-{
-    interleaved.resize ((size_t) (n * numChannels));
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const auto* source = audio.getReadPointer (ch, start);
-        for (int i = 0; i < n; ++i)
-            interleaved[(size_t) (i * numChannels + ch)] = source[i];
+        channels[(size_t) ch].weight = weightOf (layout.getTypeOfChannel (ch));
+        channels[(size_t) ch].history.assign (tapsPerPhase - 1, 0.0f);
     }
-    check (ebur128_add_frames_float (meter->state.get(), interleaved.data(), (size_t) n), "frames refused");
+}
+
+void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int start, int n)
+{
+    for (size_t ch = 0; ch < channels.size(); ++ch)
+    {
+        auto& history = channels[ch].history;
+        work.assign (history.begin(), history.end());
+        work.insert (work.end(), audio.getReadPointer ((int) ch, start), audio.getReadPointer ((int) ch, start) + n);
+        peak = std::max (peak, interpolatedPeak (work.data(), n, phases.data(), factor));
+        std::copy (work.end() - (tapsPerPhase - 1), work.end(), history.begin());
+    }
+
+    for (int done = 0; done < n;)
+    {
+        const auto run = std::min (n - done, segmentLength - inSegment);
+        filter (audio, start + done, run);
+        done += run;
+        inSegment += run;
+        if (inSegment == segmentLength)
+            closeSegment();
+    }
     samples += n;
+}
+
+void LoudnessMeter::filter (const juce::AudioBuffer<float>& audio, int start, int n)
+{
+    size_t ch = 0;
+    for (; ch + 2 <= channels.size(); ch += 2)
+    {
+        Channel* pair[] { &channels[ch], &channels[ch + 1] };
+        const float* inputs[] { audio.getReadPointer ((int) ch, start), audio.getReadPointer ((int) ch + 1, start) };
+        kWeight<2> (pair, inputs, n, shelf, highPass);
+    }
+    if (ch < channels.size())
+    {
+        Channel* single[] { &channels[ch] };
+        const float* input[] { audio.getReadPointer ((int) ch, start) };
+        kWeight<1> (single, input, n, shelf, highPass);
+    }
+}
+
+void LoudnessMeter::closeSegment()
+{
+    double energy = 0.0;
+    for (auto& channel : channels)
+    {
+        energy += channel.weight * channel.segmentSum;
+        channel.segmentSum = 0.0;
+    }
+    recentSegments[(size_t) (segments % segmentsPerShortTerm)] = energy;
+    ++segments;
+    inSegment = 0;
+
+    // The windows that end here, oldest segment first.
+    auto windowEnergy = [this] (int count) {
+        double sum = 0.0;
+        for (auto s = segments - count; s < segments; ++s)
+            sum += recentSegments[(size_t) (s % segmentsPerShortTerm)];
+        return sum / ((double) count * segmentLength);
+    };
+    if (segments >= segmentsPerBlock)
+        blockEnergies.push_back (windowEnergy (segmentsPerBlock));
+    if (segments >= segmentsPerShortTerm && (segments - segmentsPerShortTerm) % segmentsPerShortTermStep == 0)
+        shortTermEnergies.push_back (windowEnergy (segmentsPerShortTerm));
 }
 
 LoudnessFigures LoudnessMeter::figures() const
 {
     LoudnessFigures figures;
-    figures.truePeakDbtp = truePeakOf (meter->state.get(), numChannels);
-    if (samples < gatingBlock)
+    figures.truePeakDbtp = 20.0 * std::log10 ((double) peak);
+    if (samples < (juce::int64) segmentsPerBlock * segmentLength)
     {
         figures.tooShort = true;
         figures.integratedLufs = figures.rangeLu = std::numeric_limits<double>::quiet_NaN();
         return figures;
     }
-    check (ebur128_loudness_global (meter->state.get(), &figures.integratedLufs), "integrated loudness");
-    check (ebur128_loudness_range (meter->state.get(), &figures.rangeLu), "loudness range");
+
+    double integrated = 0.0;
+    gated (blockEnergies, -10.0, integrated);
+    figures.integratedLufs = integrated > 0.0 ? loudnessOf (integrated) : -std::numeric_limits<double>::infinity();
+
+    // The range between the 10th and the 95th percentile of the short-term loudness.
+    double unused = 0.0;
+    auto shortTerm = gated (shortTermEnergies, -20.0, unused);
+    std::sort (shortTerm.begin(), shortTerm.end());
+    if (! shortTerm.empty())
+    {
+        const auto percentile = [&shortTerm] (double p) { return loudnessOf (shortTerm[(size_t) std::lround ((double) (shortTerm.size() - 1) * p)]); };
+        figures.rangeLu = percentile (0.95) - percentile (0.10);
+    }
     return figures;
 }
 } // namespace tessival::render
