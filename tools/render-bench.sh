@@ -25,19 +25,25 @@ sox "$work/demo.wav" -r "$rate" "$work/ten.wav"
 sox "$work/ten.wav" -b 16 "$work/long.wav" repeat $(( minutes * 6 - 1 ))
 seconds=$(( minutes * 60 ))
 
-measure "$tool" --preset "$preset" --bits 24 "$work/long.wav" "$work/long-out.wav"
-printf 'one render, %d min of %d Hz stereo: peak memory %.0f MB, %.1f s wall, %.1f s CPU, %.0fx real time per core\n' \
-    "$minutes" "$rate" "$(echo "$rss / 1024" | bc -l)" "$wall" "$cpu" "$(echo "$seconds / $cpu" | bc -l)"
+for oversampling in 1x 2x; do
+    measure "$tool" --preset "$preset" --set "oversampling=$oversampling" --bits 24 "$work/long.wav" "$work/long-out.wav"
+    printf 'one render at %s, %d min of %d Hz stereo: peak memory %.0f MB, %.1f s wall, %.1f s CPU, %.0fx real time per core\n' \
+        "$oversampling" "$minutes" "$rate" "$(echo "$rss / 1024" | bc -l)" "$wall" "$cpu" "$(echo "$seconds / $cpu" | bc -l)"
+done
 rm -f "$work/long.wav" "$work/long-out.wav"
 
-# A batch: sixteen files of two minutes.
+# A batch: sixteen files of two minutes, rendered three times with each job count in turn (a
+# shared machine's speed wanders); the medians.
 sox "$work/ten.wav" "$work/two.wav" repeat 11
 mkdir -p "$work/batch"
 for i in $(seq -w 1 16); do cp "$work/two.wav" "$work/batch/take$i.wav"; done
-for jobs in 1 2; do
-    measure "$tool" --preset "$preset" --jobs "$jobs" "$work"/batch/take*.wav -o "$work/out$jobs"
-    eval "wall$jobs=$wall"
-    printf 'batch of 16 x 2 min with --jobs %d: %.1f s wall, %.1f s CPU, peak memory of one process %.0f MB\n' \
-        "$jobs" "$wall" "$cpu" "$(echo "$rss / 1024" | bc -l)"
+for round in 1 2 3; do
+    for jobs in 1 2; do
+        measure "$tool" --preset "$preset" --jobs "$jobs" "$work"/batch/take*.wav -o "$work/out$jobs"
+        echo "$wall" >> "$work/walls$jobs"
+    done
 done
-printf 'two jobs take %.2f of the time one takes\n' "$(echo "$wall2 / $wall1" | bc -l)"
+median() { sort -n "$1" | sed -n 2p; }
+wall1=$(median "$work/walls1") wall2=$(median "$work/walls2")
+printf 'batch of 16 x 2 min (median of 3): --jobs 1 %.1f s, --jobs 2 %.1f s wall; two jobs take %.2f of the time one takes\n' \
+    "$wall1" "$wall2" "$(echo "$wall2 / $wall1" | bc -l)"

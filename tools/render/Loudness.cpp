@@ -91,29 +91,40 @@ std::vector<float> interpolatorPhases (int factor)
 
 double loudnessOf (double energy) { return -0.691 + 10.0 * std::log10 (energy); }
 
-// Samples through both stages, the sum of squares of the result added to the channel's. Two
-// channels at once keep two recursions in flight.
-template <int lanes>
+// Samples through both stages, the sum of squares of the result added to the channel's. Each
+// stage runs in its state-space form, where a sample's state depends on the last one's through a
+// single multiply-add; two channels run at once, in the lanes of one vector.
 TESSIVAL_VECTOR_CLONES void kWeight (Channel* const* channel, const float* const* input, int n, const Biquad& shelf, const Biquad& pass)
 {
-    double s1[lanes], s2[lanes], p1[lanes], p2[lanes], sum[lanes];
-    for (int l = 0; l < lanes; ++l)
-    {
-        s1[l] = channel[l]->shelf1, s2[l] = channel[l]->shelf2, p1[l] = channel[l]->pass1, p2[l] = channel[l]->pass2;
-        sum[l] = channel[l]->segmentSum;
-    }
-    for (int i = 0; i < n; ++i)
+    constexpr int lanes = 2;
+    using Lanes = simd::Doubles2;
+    auto state = [channel] (double Channel::*member) {
+        Lanes v {};
         for (int l = 0; l < lanes; ++l)
-        {
-            const auto x = (double) input[l][i];
-            const auto y = shelf.b0 * x + s1[l];
-            s1[l] = shelf.b1 * x - shelf.a1 * y + s2[l];
-            s2[l] = shelf.b2 * x - shelf.a2 * y;
-            const auto z = pass.b0 * y + p1[l];
-            p1[l] = pass.b1 * y - pass.a1 * z + p2[l];
-            p2[l] = pass.b2 * y - pass.a2 * z;
-            sum[l] += z * z;
-        }
+            v[l] = channel[l]->*member;
+        return v;
+    };
+    auto s1 = state (&Channel::shelf1), s2 = state (&Channel::shelf2), p1 = state (&Channel::pass1), p2 = state (&Channel::pass2);
+    auto sum = state (&Channel::segmentSum);
+
+    const auto shelfB1 = shelf.b1 - shelf.a1 * shelf.b0, shelfB2 = shelf.b2 - shelf.a2 * shelf.b0;
+    const auto passB1 = pass.b1 - pass.a1 * pass.b0, passB2 = pass.b2 - pass.a2 * pass.b0;
+    for (int i = 0; i < n; ++i)
+    {
+        Lanes x;
+        for (int l = 0; l < lanes; ++l)
+            x[l] = (double) input[l][i];
+        const auto y = shelf.b0 * x + s1;
+        const auto nextS1 = shelfB1 * x - shelf.a1 * s1 + s2;
+        s2 = shelfB2 * x - shelf.a2 * s1;
+        s1 = nextS1;
+        const auto z = pass.b0 * y + p1;
+        const auto nextP1 = passB1 * y - pass.a1 * p1 + p2;
+        p2 = passB2 * y - pass.a2 * p1;
+        p1 = nextP1;
+        sum += z * z;
+    }
+
     for (int l = 0; l < lanes; ++l)
     {
         channel[l]->shelf1 = s1[l], channel[l]->shelf2 = s2[l], channel[l]->pass1 = p1[l], channel[l]->pass2 = p2[l];
@@ -219,18 +230,13 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int start, int n
 
 void LoudnessMeter::filter (const juce::AudioBuffer<float>& audio, int start, int n)
 {
-    size_t ch = 0;
-    for (; ch + 2 <= channels.size(); ch += 2)
+    // An odd channel out goes beside a spare, whose figures nobody reads.
+    for (size_t ch = 0; ch < channels.size(); ch += 2)
     {
-        Channel* pair[] { &channels[ch], &channels[ch + 1] };
-        const float* inputs[] { audio.getReadPointer ((int) ch, start), audio.getReadPointer ((int) ch + 1, start) };
-        kWeight<2> (pair, inputs, n, shelf, highPass);
-    }
-    if (ch < channels.size())
-    {
-        Channel* single[] { &channels[ch] };
-        const float* input[] { audio.getReadPointer ((int) ch, start) };
-        kWeight<1> (single, input, n, shelf, highPass);
+        const auto hasPartner = ch + 1 < channels.size();
+        Channel* pair[] { &channels[ch], hasPartner ? &channels[ch + 1] : &spare };
+        const float* inputs[] { audio.getReadPointer ((int) ch, start), audio.getReadPointer ((int) (hasPartner ? ch + 1 : ch), start) };
+        kWeight (pair, inputs, n, shelf, highPass);
     }
 }
 

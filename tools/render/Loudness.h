@@ -49,6 +49,7 @@ private:
 
     Biquad shelf, highPass;
     std::vector<Channel> channels;
+    Channel spare;
     int factor;
     std::vector<float> phases; // factor phases of the interpolator, each reversed for a forward sweep
     std::vector<float> work;

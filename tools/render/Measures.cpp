@@ -1,5 +1,10 @@
 #include "Measures.h"
 
+#include "VectorClones.h"
+#include "Vectors.h"
+
+TESSIVAL_VECTORS_STAY_INLINE
+
 namespace tessival::render
 {
 namespace
@@ -7,21 +12,48 @@ namespace
 double toDb (double amplitude) { return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : -200.0; }
 
 constexpr auto firstGainField = AnalysisFrame::stereoGainDb0;
+
+// One channel's squares into its lane sums, the first sample going to lane `lane`.
+TESSIVAL_VECTOR_CLONES float addSquares (const float* samples, int n, int lane, double* sums)
+{
+    using namespace simd;
+    constexpr auto lanes = SignalLevels::lanes;
+    auto peak = 0.0f;
+    int i = 0;
+    for (; i < n && (lane + i) % lanes != 0; ++i)
+    {
+        sums[(lane + i) % lanes] += (double) samples[i] * samples[i];
+        peak = std::max (peak, std::abs (samples[i]));
+    }
+
+    auto vectorSums = load<Doubles> (sums);
+    auto peaks = splat<Floats4> (peak);
+    for (; i + lanes <= n; i += lanes)
+    {
+        const auto four = load<Floats4> (samples + i);
+        const auto wide = widened (four);
+        vectorSums += wide * wide;
+        const auto magnitude = (Floats4) ((Ints4) four & 0x7fffffff);
+        peaks = magnitude > peaks ? magnitude : peaks;
+    }
+    store (sums, vectorSums);
+    for (int j = 0; j < lanes; ++j)
+        peak = std::max (peak, peaks[j]);
+
+    for (; i < n; ++i)
+    {
+        sums[(lane + i) % lanes] += (double) samples[i] * samples[i];
+        peak = std::max (peak, std::abs (samples[i]));
+    }
+    return peak;
+}
 } // namespace
 
 void SignalLevels::add (const juce::AudioBuffer<float>& audio, int start, int n)
 {
-    for (size_t ch = 0; ch < sumsOfSquares.size(); ++ch)
-    {
-        const auto* samples = audio.getReadPointer ((int) ch, start);
-        auto sum = sumsOfSquares[ch];
-        for (int i = 0; i < n; ++i)
-        {
-            sum += (double) samples[i] * samples[i];
-            peak = std::max (peak, std::abs (samples[i]));
-        }
-        sumsOfSquares[ch] = sum;
-    }
+    const auto lane = (int) (samplesPerChannel % lanes);
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        peak = std::max (peak, addSquares (audio.getReadPointer (ch, start), n, lane, sumsOfSquares.data() + ch * lanes));
     samplesPerChannel += n;
 }
 
@@ -32,7 +64,7 @@ double SignalLevels::rmsDbfs() const
     double sum = 0.0;
     for (auto channelSum : sumsOfSquares)
         sum += channelSum;
-    const auto count = std::max<juce::int64> (1, (juce::int64) sumsOfSquares.size() * samplesPerChannel);
+    const auto count = std::max<juce::int64> (1, (juce::int64) (sumsOfSquares.size() / lanes) * samplesPerChannel);
     return toDb (std::sqrt (sum / (double) count));
 }
 

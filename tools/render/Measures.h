@@ -8,19 +8,22 @@
 
 namespace tessival::render
 {
-// Sample peak and RMS of a signal fed a block at a time. The sums are kept per channel in sample
-// order, so that any blocking gives the figures of the whole file.
+// Sample peak and RMS of a signal fed a block at a time. Squares are summed per channel in four
+// sums, one for each sample index modulo four, each in sample order: any blocking gives the
+// figures of the whole file, and four sums run at once.
 class SignalLevels
 {
 public:
-    explicit SignalLevels (int channels) : sumsOfSquares ((size_t) channels, 0.0) {}
+    static constexpr int lanes = 4;
+
+    explicit SignalLevels (int channels) : sumsOfSquares ((size_t) (channels * lanes), 0.0) {}
 
     void add (const juce::AudioBuffer<float>& audio, int start, int n);
     double peakDbfs() const;
     double rmsDbfs() const;
 
 private:
-    std::vector<double> sumsOfSquares;
+    std::vector<double> sumsOfSquares; // channel after channel, lanes sums each
     float peak = 0.0f;
     juce::int64 samplesPerChannel = 0;
 };
