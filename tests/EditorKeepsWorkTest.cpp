@@ -111,6 +111,38 @@ TEST_F (EditorKeepsWorkTest, AQuestionOpensInFrontOfTheBrowserAndOnlyItsKeysAnsw
     EXPECT_EQ (existing.loadFileAsString(), saved);
 }
 
+// A newcomer's first look at the presets, by hand: with no preset files at all the factory
+// presets are there, typing goes to the find field at once, a double-click on a row loads it,
+// and Escape closes the panel whichever part of it has the keys.
+TEST_F (EditorKeepsWorkTest, TheBrowserShowsTheFactoryPresetsAndWorksByKeyboardAndDoubleClick)
+{
+    auto* browser = &openBrowserByClick();
+    EXPECT_EQ (browser->visibleNames().size(), 7u);
+    ASSERT_TRUE (pumpUntil ([&browser] { return browser->getNameField().hasKeyboardFocus (false) && browser->getPeer()->isFocused(); }));
+    typeText ("dr");
+    EXPECT_EQ (browser->visibleNames(), (std::vector<juce::String> { "Drum Bus", "Drum Gate" }));
+
+    auto& list = browser->getPresetList();
+    pointer.doubleClick (list, list.getRowPosition (1, true).getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
+    EXPECT_EQ (processor.state().getPresetDisplayName(), "Drum Gate");
+    EXPECT_EQ (undoSteps(), 1);
+
+    for (const auto* keysAt : { "field", "list" })
+    {
+        SCOPED_TRACE (keysAt);
+        browser = &openBrowserByClick();
+        auto& rows = browser->getPresetList();
+        if (juce::String (keysAt) == "list")
+            pointer.click (rows, rows.getRowPosition (0, true).getCentre().toFloat());
+        ASSERT_TRUE (pumpUntil ([&browser] { return browser->getPeer()->isFocused(); }));
+        pointer.typeKey ("Escape");
+        ASSERT_TRUE (pumpUntil ([this] { return editor->getPresetBrowserCallout() == nullptr; }));
+    }
+    EXPECT_EQ (processor.state().getPresetDisplayName(), "Drum Gate");
+    EXPECT_EQ (undoSteps(), 1);
+}
+
 // A call-out closes on the first click outside it; on the window's own close button that click
 // closes the window too, even while the browser asks a question (which goes unanswered).
 TEST_F (EditorKeepsWorkTest, TheWindowsCloseButtonWorksAtTheFirstClickWhileACalloutOrAQuestionIsOpen)

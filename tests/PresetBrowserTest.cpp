@@ -130,6 +130,7 @@ protected:
 
     juce::String snapshot() const { return processor.state().captureState (true).toXmlString(); }
 
+    static constexpr std::size_t factoryPresets = 7;
     const std::vector<std::pair<juce::String, float>> presets {
         { "ABBA Vox", 3.0f }, { "Bass", 11.0f }, { "Bass_", 17.0f }, { "Crunchy Drums", 23.0f }, { "Vocal 1", 29.0f }
     };
@@ -164,7 +165,7 @@ TEST_F (PresetBrowserTest, OpeningWithTheSlotTiedToBassSelectsItWithItsDot)
 TEST_F (PresetBrowserTest, TypingFiltersInAnyCaseAndAnExactNameSelectsThatPreset)
 {
     auto& browser = openBrowser();
-    EXPECT_EQ (browser.visibleNames().size(), presets.size());
+    EXPECT_EQ (browser.visibleNames().size(), presets.size() + factoryPresets) << "the user's own, then the factory presets";
 
     type (browser, "ba");
     EXPECT_EQ (browser.visibleNames(), (std::vector<juce::String> { "ABBA Vox", "Bass", "Bass_" }));
@@ -292,6 +293,43 @@ TEST_F (PresetBrowserTest, ButtonsFollowTheSelectionAndTheTypedName)
     press (browser, 'a', juce::ModifierKeys::ctrlModifier);
     press (browser, juce::KeyPress::backspaceKey);
     EXPECT_EQ (enabled(), "1011") << "the selection stays, an empty name cannot be saved";
+
+    clickRow (browser, (int) presets.size());
+    EXPECT_EQ (selectedName (browser), "Bus Glue");
+    EXPECT_EQ (enabled(), "1100") << "a factory preset loads, and is neither deleted nor revealed";
+}
+
+TEST_F (PresetBrowserTest, SavingUnderAFactoryNameWritesTheUsersOwnCopyInItsPlace)
+{
+    auto& browser = openBrowser();
+    type (browser, "Drum Bus");
+    EXPECT_EQ (selectedName (browser), "Drum Bus");
+    press (browser, juce::KeyPress::returnKey);
+
+    EXPECT_EQ (question(), nullptr) << "no file of the user's is replaced";
+    EXPECT_TRUE (presetFile ("Drum Bus").existsAsFile());
+    const auto names = browser.visibleNames();
+    EXPECT_EQ (std::count (names.begin(), names.end(), "Drum Bus"), 1);
+    EXPECT_EQ (names.size(), presets.size() + factoryPresets);
+    const auto& identity = processor.state().slotIdentity (processor.state().activeSlot());
+    EXPECT_EQ (identity.presetId, presetFile ("Drum Bus").getFullPathName());
+    EXPECT_TRUE (browser.getButton (Action::remove).isEnabled()) << "the copy is the user's";
+}
+
+TEST_F (PresetBrowserTest, TheCurrentPresetIsScrolledIntoViewWhenThePanelOpens)
+{
+    for (int take = 0; take < 20; ++take)
+        writePreset ("Take " + juce::String (take).paddedLeft ('0', 2), 5.0f);
+    ASSERT_TRUE (processor.presets().loadPresetFile ("factory:Vocal Leveller"));
+
+    auto& browser = openBrowser();
+    auto& list = browser.getPresetList();
+    EXPECT_EQ (selectedName (browser), "Vocal Leveller");
+    const auto* viewport = list.getViewport();
+    const auto rowTop = list.getSelectedRow() * list.getRowHeight();
+    EXPECT_GT (viewport->getViewPositionY(), 0);
+    EXPECT_GE (rowTop, viewport->getViewPositionY());
+    EXPECT_LE (rowTop + list.getRowHeight(), viewport->getViewPositionY() + viewport->getViewHeight());
 }
 
 TEST_F (PresetBrowserTest, CurrentLabelShowsUnsavedAndModified)
@@ -394,7 +432,8 @@ TEST_F (PresetBrowserTest, DeleteAsksFirstAndUntiesTheActiveSlot)
         if (confirm)
         {
             EXPECT_EQ (browser.visibleNames(),
-                       (std::vector<juce::String> { "ABBA Vox", "Bass_", "Crunchy Drums", "Vocal 1" }));
+                       (std::vector<juce::String> { "ABBA Vox", "Bass_", "Crunchy Drums", "Vocal 1", "Bus Glue", "Drum Bus", "Drum Gate",
+                                                    "Parallel Crush", "Side Tamer", "Upward Lift", "Vocal Leveller" }));
         }
         editor->togglePresetBrowser();
         test::pumpMessages();

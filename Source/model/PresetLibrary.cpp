@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "model/FactoryPresets.h"
 #include "model/SlotTree.h"
 #include "model/XmlInput.h"
 
@@ -65,6 +66,41 @@ std::vector<PresetEntry> PresetLibrary::listPresets() const
         return a.name.toUpperCase() < b.name.toUpperCase();
     });
     return entries;
+}
+
+std::vector<PresetEntry> PresetLibrary::listPresetsAndFactory() const
+{
+    auto entries = listPresets();
+    const auto userCount = entries.size();
+    for (const auto& name : factorypresets::names())
+    {
+        const auto shadowed = std::any_of (entries.begin(), entries.begin() + (std::ptrdiff_t) userCount,
+                                           [&name] (const PresetEntry& user) { return user.name.equalsIgnoreCase (name); });
+        if (! shadowed)
+            entries.push_back ({ name, factorypresets::idFor (name), true });
+    }
+    return entries;
+}
+
+bool PresetLibrary::presetExists (const juce::String& pathOrId)
+{
+    if (factorypresets::isFactoryId (pathOrId))
+        return factorypresets::nameOf (pathOrId).isNotEmpty();
+    return juce::File::isAbsolutePath (pathOrId) && juce::File (pathOrId).existsAsFile();
+}
+
+juce::String PresetLibrary::presetNameFor (const juce::String& pathOrId)
+{
+    if (factorypresets::isFactoryId (pathOrId))
+        return factorypresets::nameOf (pathOrId);
+    return juce::File::isAbsolutePath (pathOrId) ? presetNameOf (juce::File (pathOrId)) : juce::String();
+}
+
+juce::ValueTree PresetLibrary::readPreset (const juce::String& pathOrId)
+{
+    if (factorypresets::isFactoryId (pathOrId))
+        return factorypresets::read (pathOrId);
+    return presetExists (pathOrId) ? readPresetFile (juce::File (pathOrId)) : juce::ValueTree();
 }
 
 // The framework's stream takes a short write (a full disk) for success; every byte is checked here.

@@ -9,7 +9,8 @@ namespace tessival
 struct PresetEntry
 {
     juce::String name; // the file name without ".tvpreset"
-    juce::String path;
+    juce::String path; // a factory preset's id in place of a path
+    bool factory = false;
 
     bool operator== (const PresetEntry&) const = default;
 };
@@ -33,6 +34,14 @@ public:
     static juce::String sanitisePresetName (const juce::String& text);
     juce::File presetFileForName (const juce::String& text) const;
     std::vector<PresetEntry> listPresets() const;
+    // The user's presets, then the factory presets the user has none of the same name of.
+    std::vector<PresetEntry> listPresetsAndFactory() const;
+
+    // A preset file's path or a factory preset's id: whether it names a preset there is, its
+    // name, its snapshot without any A/B part (invalid when it cannot be read).
+    static bool presetExists (const juce::String& pathOrId);
+    static juce::String presetNameFor (const juce::String& pathOrId);
+    static juce::ValueTree readPreset (const juce::String& pathOrId);
 
     // Writes the snapshot as indented XML through a temporary file that replaces the target in
     // one rename, so an existing preset is never lost, even when writing fails.

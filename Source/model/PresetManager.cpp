@@ -8,27 +8,25 @@ PresetManager::PresetManager (StateModel& s, juce::ChangeBroadcaster& c)
 {
 }
 
+// A factory preset is never written: what is saved under its name is the user's own file.
 bool PresetManager::savePresetFile (const juce::String& path)
 {
-    return path.isNotEmpty() && PresetLibrary::writePresetFile (juce::File (path), state.captureState (false));
+    return juce::File::isAbsolutePath (path) && PresetLibrary::writePresetFile (juce::File (path), state.captureState (false));
 }
 
-bool PresetManager::loadPresetFile (const juce::String& path)
+bool PresetManager::loadPresetFile (const juce::String& pathOrId)
 {
-    if (path.isEmpty() || ! juce::File (path).existsAsFile())
+    if (! PresetLibrary::presetExists (pathOrId) || ! state.applyState (PresetLibrary::readPreset (pathOrId)))
         return false;
 
-    const auto file = juce::File (path);
-    if (! state.applyState (PresetLibrary::readPresetFile (file)))
-        return false;
-
-    state.setPresetIdentity (file.getFullPathName(), PresetLibrary::presetNameOf (file));
+    state.setPresetIdentity (juce::File::isAbsolutePath (pathOrId) ? juce::File (pathOrId).getFullPathName() : pathOrId,
+                             PresetLibrary::presetNameFor (pathOrId));
     return true;
 }
 
 bool PresetManager::deletePresetFile (const juce::String& path)
 {
-    if (path.isEmpty() || ! juce::File (path).existsAsFile())
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return false;
 
     const auto file = juce::File (path);
@@ -48,8 +46,7 @@ bool PresetManager::deletePresetFile (const juce::String& path)
 
 void PresetManager::revealPresetFile (const juce::String& path)
 {
-    const auto file = juce::File (path);
-    if (path.isNotEmpty() && file.existsAsFile())
-        file.revealToUser();
+    if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+        juce::File (path).revealToUser();
 }
 } // namespace tessival

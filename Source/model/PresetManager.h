@@ -15,7 +15,8 @@ public:
     PresetLibrary& library() noexcept { return presets; }
 
     bool savePresetFile (const juce::String& path);
-    bool loadPresetFile (const juce::String& path);
+    // A preset file or a factory preset's id.
+    bool loadPresetFile (const juce::String& pathOrId);
     bool deletePresetFile (const juce::String& path);
     void revealPresetFile (const juce::String& path);
 

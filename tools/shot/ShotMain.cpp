@@ -13,6 +13,7 @@
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
 #include "SyntheticMouse.h"
+#include "model/FactoryPresets.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "render/DemoSignal.h"
 #include "ui/presets/PresetBrowserComponent.h"
@@ -23,7 +24,7 @@ namespace tessival::shot
 namespace
 {
 constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
-                       "                     [--preset FILE] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
+                       "                     [--preset FILE|factory:NAME] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
                        "                     [--frames N] [--open none|presets|reset|about|question]\n"
                        "                     [--pointer IN_DB,OUT_DB [--latch]] [--drag-bench] -o OUT.png\n";
 
@@ -42,7 +43,7 @@ struct Options
     int uiPreset = 1;
     bool showParams = true;
     juce::AudioChannelSet layout = juce::AudioChannelSet::stereo();
-    juce::File preset;
+    juce::String preset; // a file's full path, or a factory preset's id
     juce::StringPairArray parameterValues; // plain values by parameter ID, after the preset
     juce::File presetFolder;
     bool demoAudio = false;
@@ -95,7 +96,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
             options.parameterValues.set (value.upToFirstOccurrenceOf ("=", false, false),
                                          value.fromFirstOccurrenceOf ("=", false, false));
         else if (flag == "--preset")
-            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            options.preset = factorypresets::isFactoryId (value) ? value
+                                                                 : juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
         else if (flag == "--preset-folder")
             options.presetFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (flag == "--open" && juce::StringArray { "none", "presets", "reset", "about", "question" }.contains (value))
@@ -228,9 +230,9 @@ int run (const Options& options)
     if (options.presetFolder != juce::File())
         processor.presets().library().setPresetFolder (options.presetFolder);
 
-    if (options.preset != juce::File() && ! processor.presets().loadPresetFile (options.preset.getFullPathName()))
+    if (options.preset.isNotEmpty() && ! processor.presets().loadPresetFile (options.preset))
     {
-        std::fprintf (stderr, "tessival-shot: cannot load preset %s\n", options.preset.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "tessival-shot: cannot load preset %s\n", options.preset.toRawUTF8());
         return 1;
     }
     for (const auto& id : options.parameterValues.getAllKeys())

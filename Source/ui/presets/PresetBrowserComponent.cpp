@@ -13,9 +13,9 @@ namespace
 {
 const juce::Colour titleColour { 0xe6ffffff }, currentColour { 0xa6ffffff }, fieldBackground { 0x59000000 },
     outlineColour { 0x4cffffff }, fieldText { 0xe6ffffff }, fieldHighlight { 0x59ffffff }, hintColour { 0x73ffffff },
-    selectedRowColour { 0x40ffffff }, dotColour { 0x8cffffff }, rowText { 0xe6ffffff };
+    selectedRowColour { 0x40ffffff }, dotColour { 0x8cffffff }, rowText { 0xe6ffffff }, factoryTagColour { 0x73ffffff };
 
-bool isExistingFile (const juce::String& path) { return path.isNotEmpty() && juce::File (path).existsAsFile(); }
+bool isExistingFile (const juce::String& path) { return PresetLibrary::presetExists (path); }
 
 juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 } // namespace
@@ -41,7 +41,7 @@ PresetBrowserComponent::PresetBrowserComponent (TessivalAudioProcessor& p) : pro
     nameField.setColour (juce::TextEditor::focusedOutlineColourId, outlineColour);
     nameField.setColour (juce::TextEditor::textColourId, fieldText);
     nameField.setColour (juce::TextEditor::highlightColourId, fieldHighlight);
-    nameField.setTextToShowWhenEmpty ("find / save as", hintColour);
+    nameField.setHint ("find / save as", hintColour);
     nameField.addListener (this);
     addAndMakeVisible (nameField);
 
@@ -128,9 +128,11 @@ const PresetEntry* PresetBrowserComponent::entryAtRow (int row) const
     return index >= 0 && index < (int) entries.size() ? &entries[(std::size_t) index] : nullptr;
 }
 
+const PresetEntry* PresetBrowserComponent::selectedEntry() const { return entryAtRow (presetList.getSelectedRow()); }
+
 juce::String PresetBrowserComponent::selectedPresetPath() const
 {
-    const auto* entry = entryAtRow (presetList.getSelectedRow());
+    const auto* entry = selectedEntry();
     return entry != nullptr ? entry->path : juce::String();
 }
 
@@ -142,7 +144,7 @@ bool PresetBrowserComponent::isCurrentPreset (const PresetEntry& entry) const
 
 void PresetBrowserComponent::refreshPresetList()
 {
-    entries = processor.presets().library().listPresets();
+    entries = processor.presets().library().listPresetsAndFactory();
     visibleRows = presetSearch::matchingRows (entries, {});
     // A rebuilt list starts without a selection: a row number kept from before would now
     // point at whichever preset moved into it (after a delete, the deleted one's neighbour).
@@ -184,16 +186,17 @@ void PresetBrowserComponent::selectRowAndShowIt (int row)
 
 void PresetBrowserComponent::showSelectedName()
 {
-    const auto path = selectedPresetPath();
-    if (isExistingFile (path))
-        setNameFieldQuietly (juce::File (path).getFileNameWithoutExtension());
+    if (const auto* entry = selectedEntry(); entry != nullptr && isExistingFile (entry->path))
+        setNameFieldQuietly (entry->name);
 }
 
 void PresetBrowserComponent::updateButtons()
 {
-    const auto hasFile = isExistingFile (selectedPresetPath());
-    for (auto* button : { &loadButton, &deleteButton, &revealButton })
-        button->setEnabled (hasFile);
+    const auto* entry = selectedEntry();
+    const auto exists = entry != nullptr && isExistingFile (entry->path);
+    loadButton.setEnabled (exists);
+    for (auto* button : { &deleteButton, &revealButton })
+        button->setEnabled (exists && ! entry->factory);
     saveButton.setEnabled (presetSearch::cleanText (nameField.getText()).isNotEmpty());
 }
 
@@ -236,9 +239,17 @@ void PresetBrowserComponent::paintListBoxItem (int row, juce::Graphics& g, int w
         g.fillEllipse (6.0f * s, ((float) height - diameter) * 0.5f, diameter, diameter);
     }
 
+    const auto tagWidth = entry->factory ? juce::roundToInt (64.0f * s) : 0;
+    if (entry->factory)
+    {
+        g.setColour (factoryTagColour);
+        g.setFont (makeFont (11.5f * s));
+        g.drawText ("factory", width - tagWidth - juce::roundToInt (10.0f * s), 0, tagWidth, height, juce::Justification::centredRight, false);
+    }
+
     g.setColour (rowText);
     g.setFont (makeFont (13.5f * s));
-    g.drawText (entry->name, juce::roundToInt ((current ? 16.0f : 10.0f) * s), 0, width - 20, height,
+    g.drawText (entry->name, juce::roundToInt ((current ? 16.0f : 10.0f) * s), 0, width - 20 - tagWidth, height,
                 juce::Justification::centredLeft, true);
 }
 
@@ -246,6 +257,25 @@ void PresetBrowserComponent::selectedRowsChanged (int)
 {
     showSelectedName();
     updateButtons();
+}
+
+void PresetBrowserComponent::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    if (entryAtRow (row) == nullptr)
+        return;
+    presetList.selectRow (row, true, true);
+    loadSelected();
+}
+
+void PresetBrowserComponent::focusNameField() { nameFieldFocus.start(); }
+
+// Keys the list and the buttons leave unused come here.
+bool PresetBrowserComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    dismissCallout();
+    return true;
 }
 
 void PresetBrowserComponent::buttonClicked (juce::Button* button)
@@ -257,7 +287,7 @@ void PresetBrowserComponent::buttonClicked (juce::Button* button)
     else if (button == &deleteButton)
         deleteSelected();
     else if (button == &revealButton)
-        processor.presets().revealPresetFile (selectedPresetPath());
+        processor.presets().revealPresetFile (selectedPresetPath()); // nothing for a factory preset
 }
 
 void PresetBrowserComponent::textEditorTextChanged (juce::TextEditor&)
@@ -313,12 +343,13 @@ void PresetBrowserComponent::saveFromNameField()
 
 // What decides is the file that saving would write, not the text as typed: the library
 // sanitises names ("Bass?" is written as "Bass_"), and a name differing from a listed one only
-// in case means that preset.
+// in case means that preset. A factory preset's name gives the user's own file: the factory
+// preset stays, behind it, until that file is deleted.
 juce::File PresetBrowserComponent::saveTargetFor (const juce::String& name) const
 {
     const auto fileName = PresetLibrary::sanitisePresetName (name);
     for (const auto& entry : entries)
-        if (entry.name.equalsIgnoreCase (fileName) && isExistingFile (entry.path))
+        if (! entry.factory && entry.name.equalsIgnoreCase (fileName) && isExistingFile (entry.path))
             return juce::File (entry.path);
     return processor.presets().library().presetFileForName (name);
 }
@@ -344,9 +375,10 @@ void PresetBrowserComponent::afterSave (const juce::String& path)
 void PresetBrowserComponent::deleteSelected()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const auto path = selectedPresetPath();
-    if (! isExistingFile (path))
+    const auto* entry = selectedEntry();
+    if (entry == nullptr || entry->factory || ! isExistingFile (entry->path))
         return;
+    const auto path = entry->path;
 
     ask ("Delete preset?",
          "Delete " + quoted (juce::File (path).getFileNameWithoutExtension()) + "?\n\nThis cannot be undone.",
@@ -407,5 +439,13 @@ void PresetBrowserComponent::resized()
     saveButton.setBounds (layout.buttons[1]);
     deleteButton.setBounds (layout.buttons[2]);
     revealButton.setBounds (layout.buttons[3]);
+
+    // The current preset was selected before the list had a size to scroll in: shown now, with
+    // as much of the top of the list as fits beside it.
+    if (const auto row = presetList.getSelectedRow(); row >= 0)
+    {
+        presetList.getViewport()->setViewPosition (0, 0);
+        presetList.scrollToEnsureRowIsOnscreen (row);
+    }
 }
 } // namespace tessival

@@ -6,14 +6,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/TessivalAudioProcessor.h"
+#include "ui/presets/HintedTextEditor.h"
 #include "ui/presets/PresetQuestion.h"
+#include "ui/shell/FocusRetry.h"
 
 namespace tessival
 {
-/*  The preset call-out: the presets of the user's folder, filtered as the user types, with
-    Load (one undo step), Save (asking before it replaces a file), Delete (asking first) and
-    Reveal. It works on the processor directly and tells its owner through onPresetChanged.
-    Rebuilt from the folder and the model each time it opens. Message thread. */
+/*  The preset call-out: the presets of the user's folder, then the factory presets (marked, and
+    neither deleted nor overwritten: saving under a factory preset's name writes the user's own
+    copy, which then stands in its place), filtered as the user types, with Load (one undo step;
+    a double-click on a row too), Save (asking before it replaces a file), Delete (asking first)
+    and Reveal. Typing goes to the name field from the moment it opens; Escape closes it. It
+    works on the processor directly and tells its owner through onPresetChanged. Rebuilt from
+    the folder and the model each time it opens. Message thread. */
 class PresetBrowserComponent final : public juce::Component,
                                      public juce::ListBoxModel,
                                      public juce::Button::Listener,
@@ -49,9 +54,13 @@ public:
     // After a load, a save or a delete.
     std::function<void()> onPresetChanged;
 
+    // Typing filters or names at once: the name field takes the keys once the panel is on screen.
+    void focusNameField();
+
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void selectedRowsChanged (int lastRowSelected) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
 
     void buttonClicked (juce::Button*) override;
 
@@ -59,6 +68,7 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -74,6 +84,7 @@ public:
 private:
     juce::String selectedPresetPath() const;
     const PresetEntry* entryAtRow (int row) const;
+    const PresetEntry* selectedEntry() const;
     bool isCurrentPreset (const PresetEntry&) const;
     void refreshPresetList();
     void applyFilter();
@@ -96,7 +107,7 @@ private:
     TessivalAudioProcessor& processor;
     ButtonLNF buttonLookAndFeel; // outlives the buttons that draw with it
     juce::Label titleLabel, currentLabel;
-    juce::TextEditor nameField;
+    HintedTextEditor nameField;
     juce::ListBox presetList { "PresetList", this };
     juce::TextButton loadButton { "Load" }, saveButton { "Save" }, deleteButton { "Delete" }, revealButton { "Reveal" };
     std::vector<PresetEntry> entries;
@@ -104,6 +115,7 @@ private:
     bool ignoreTextChanges = false;
     float uiScale = 1.0f;
     juce::Component::SafePointer<PresetQuestion> question; // closed, unanswered, with the panel
+    FocusRetry nameFieldFocus { nameField };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserComponent)
 };

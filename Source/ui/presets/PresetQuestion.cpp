@@ -21,28 +21,17 @@ juce::Component::SafePointer<PresetQuestion> PresetQuestion::ask (juce::Componen
                                    [answer = std::move (onAnswer)] (int result)
                                    { juce::NullCheckedInvocation::invoke (answer, result == 1); }),
                                true);
-    question->startTimer (50);
+    question->focus.start();
     return question;
-}
-
-// The window system may hand the keys to the browser's window a little later than the question
-// asks for them: it asks again for half a second, never longer, so it takes nothing from other
-// applications.
-void PresetQuestion::timerCallback()
-{
-    auto* peer = getPeer();
-    const auto focused = hasKeyboardFocus (true) && peer != nullptr && peer->isFocused();
-    if (focused || --focusTicksLeft <= 0)
-        return stopTimer();
-    if (peer != nullptr)
-        peer->grabFocus();
-    grabKeyboardFocus();
 }
 
 void PresetQuestion::inputAttemptWhenModal()
 {
+    // Only a press outside answers; the framework reports keyboard focus moving onto a blocked
+    // component the same way, wherever the pointer rests.
     auto* window = getTopLevelComponent();
-    if (window == this || window->getLocalBounds().contains (window->getMouseXYRelative()))
+    if (window == this || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+        || window->getLocalBounds().contains (window->getMouseXYRelative()))
         return juce::AlertWindow::inputAttemptWhenModal();
 
     exitModalState (0);

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/shell/FocusRetry.h"
+
 namespace tessival
 {
 /*  A question the preset browser asks before it overwrites or deletes a file ("OK" / "Cancel",
@@ -12,8 +14,7 @@ namespace tessival
     does what it would have done (the browser's call-out closes, the window's close button
     works). Deleted when answered. Message thread.
 */
-class PresetQuestion final : public juce::AlertWindow,
-                             private juce::Timer
+class PresetQuestion final : public juce::AlertWindow
 {
 public:
     static juce::Component::SafePointer<PresetQuestion> ask (juce::Component& browser, const juce::String& title,
@@ -24,8 +25,7 @@ public:
 
 private:
     PresetQuestion (const juce::String& title, const juce::String& message);
-    void timerCallback() override;
 
-    int focusTicksLeft = 10;
+    FocusRetry focus { *this };
 };
 } // namespace tessival

@@ -22,15 +22,20 @@ public:
     EditorCallout& callout() noexcept { return box; }
 
 private:
+    // The keys passing from one of our windows to another leave none of them focused for a
+    // moment: only a second look that still finds the application in the background closes.
     void timerCallback() override
     {
-        if (! juce::Process::isForegroundProcess())
+        const auto background = ! juce::Process::isForegroundProcess();
+        if (background && wasInBackground)
             box.dismiss();
+        wasInBackground = background;
     }
 
     std::unique_ptr<juce::Component> content;
     EditorCallout box;
     std::function<void()> onClosed;
+    bool wasInBackground = false;
 };
 
 EditorCallout& EditorCallout::launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
@@ -64,6 +69,10 @@ void EditorCallout::centreOn (juce::Point<int> point)
 
 void EditorCallout::inputAttemptWhenModal()
 {
+    // Only a press answers; the framework reports keyboard focus moving onto a blocked
+    // component the same way, wherever the pointer rests.
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return juce::Component::inputAttemptWhenModal(); // brings the call-out to the front
     if (editor == nullptr || ! editor->getLocalBounds().contains (editor->getMouseXYRelative()))
     {
         // Leaving the modal state now lets the framework deliver the click.

@@ -50,7 +50,9 @@ void TessivalAudioProcessorEditor::togglePresetBrowser()
         if (self != nullptr)
             self->refreshFromModel();
     };
+    auto& shown = *browser;
     presetBrowserCallout = &launchCallout (std::move (browser), target, 12.0f);
+    shown.focusNameField();
 }
 
 void TessivalAudioProcessorEditor::toggleAboutPanel()
