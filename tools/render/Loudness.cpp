@@ -132,28 +132,31 @@ TESSIVAL_VECTOR_CLONES void kWeight (Channel* const* channel, const float* const
     }
 }
 
+// Eight outputs of one phase, their magnitudes raised into `peaks`. Vectors stay inside: a clone
+// may not pass them to a helper built for the baseline.
+TESSIVAL_INLINE void raisePeaks (const float* signal, const float* taps, float* peaks) noexcept
+{
+    using namespace simd;
+    auto sum = splat<Floats> (0.0f);
+    for (int k = 0; k < tapsPerPhase; ++k)
+        sum += splat<Floats> (taps[k]) * load<Floats> (signal + k);
+    const auto magnitude = (Floats) ((Ints) sum & 0x7fffffff);
+    const auto held = load<Floats> (peaks);
+    store (peaks, magnitude > held ? magnitude : held);
+}
+
 // The largest magnitude of every phase's output over `n` inputs that follow the filter's
 // history in `signal`: eight outputs of a phase at a time.
 TESSIVAL_VECTOR_CLONES float interpolatedPeak (const float* signal, int n, const float* phases, int factor)
 {
-    using namespace simd;
-    constexpr int width = lanesOf<Floats>;
-    auto peaks = splat<Floats> (0.0f);
+    constexpr int width = 8;
+    float peaks[width] {};
     int i = 0;
     for (; i + width <= n; i += width)
         for (int p = 0; p < factor; ++p)
-        {
-            const auto* taps = phases + p * tapsPerPhase;
-            auto sum = splat<Floats> (0.0f);
-            for (int k = 0; k < tapsPerPhase; ++k)
-                sum += splat<Floats> (taps[k]) * load<Floats> (signal + i + k);
-            const auto magnitude = (Floats) ((Ints) sum & 0x7fffffff);
-            peaks = magnitude > peaks ? magnitude : peaks;
-        }
+            raisePeaks (signal + i, phases + p * tapsPerPhase, peaks);
 
-    float peak = 0.0f;
-    for (int j = 0; j < width; ++j)
-        peak = std::max (peak, peaks[j]);
+    auto peak = *std::max_element (peaks, peaks + width);
     for (; i < n; ++i)
         for (int p = 0; p < factor; ++p)
         {

@@ -13,39 +13,38 @@ double toDb (double amplitude) { return amplitude > 0.0 ? 20.0 * std::log10 (amp
 
 constexpr auto firstGainField = AnalysisFrame::stereoGainDb0;
 
+// Four samples' squares into the four lane sums, their magnitudes into the four peaks. Vectors
+// stay inside: a clone may not pass them to a helper built for the baseline.
+TESSIVAL_INLINE void addFourSquares (const float* samples, double* sums, float* peaks) noexcept
+{
+    using namespace simd;
+    const auto four = load<Floats4> (samples);
+    const auto wide = widened (four);
+    store (sums, load<Doubles> (sums) + wide * wide);
+    const auto magnitude = (Floats4) ((Ints4) four & 0x7fffffff);
+    const auto held = load<Floats4> (peaks);
+    store (peaks, magnitude > held ? magnitude : held);
+}
+
 // One channel's squares into its lane sums, the first sample going to lane `lane`.
 TESSIVAL_VECTOR_CLONES float addSquares (const float* samples, int n, int lane, double* sums)
 {
-    using namespace simd;
     constexpr auto lanes = SignalLevels::lanes;
-    auto peak = 0.0f;
+    float peaks[lanes] {};
     int i = 0;
     for (; i < n && (lane + i) % lanes != 0; ++i)
     {
         sums[(lane + i) % lanes] += (double) samples[i] * samples[i];
-        peak = std::max (peak, std::abs (samples[i]));
+        peaks[0] = std::max (peaks[0], std::abs (samples[i]));
     }
-
-    auto vectorSums = load<Doubles> (sums);
-    auto peaks = splat<Floats4> (peak);
     for (; i + lanes <= n; i += lanes)
-    {
-        const auto four = load<Floats4> (samples + i);
-        const auto wide = widened (four);
-        vectorSums += wide * wide;
-        const auto magnitude = (Floats4) ((Ints4) four & 0x7fffffff);
-        peaks = magnitude > peaks ? magnitude : peaks;
-    }
-    store (sums, vectorSums);
-    for (int j = 0; j < lanes; ++j)
-        peak = std::max (peak, peaks[j]);
-
+        addFourSquares (samples + i, sums, peaks);
     for (; i < n; ++i)
     {
         sums[(lane + i) % lanes] += (double) samples[i] * samples[i];
-        peak = std::max (peak, std::abs (samples[i]));
+        peaks[0] = std::max (peaks[0], std::abs (samples[i]));
     }
-    return peak;
+    return *std::max_element (peaks, peaks + lanes);
 }
 } // namespace
 
