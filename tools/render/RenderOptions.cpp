@@ -23,6 +23,15 @@ CurveOption curveOption (const juce::String& value, const char* option)
              value.fromFirstOccurrenceOf ("=", false, false).trim() };
 }
 
+int wholeNumber (const juce::String& value, const char* option, const char* unit, int lowest, int highest)
+{
+    const auto number = value.getIntValue();
+    if (value.isEmpty() || ! value.containsOnly ("0123456789") || number < lowest || number > highest)
+        throw UsageError (std::string (option) + " must be a whole number" + unit + " in " + std::to_string (lowest) + " .. "
+                          + std::to_string (highest) + ", got " + value.toStdString());
+    return number;
+}
+
 juce::File fileArgument (const juce::String& value)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (value);
@@ -140,10 +149,7 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
         }
         else if (arg == "--jobs")
         {
-            const auto value = next();
-            options.jobs = value.getIntValue();
-            if (! value.containsOnly ("0123456789") || options.jobs < 1 || options.jobs > 256)
-                throw UsageError ("--jobs must be a whole number in 1 .. 256, got " + value.toStdString());
+            options.jobs = wholeNumber (next(), "--jobs", "", 1, 256);
         }
         else if (arg == "--true-peak-max")
         {
@@ -173,10 +179,7 @@ RenderOptions parseCommandLine (const juce::StringArray& args)
         else if (arg == "--segments") options.segments.push_back (curveOption (next(), "--segments"));
         else if (arg == "--block")
         {
-            const auto value = next();
-            options.blockSize = value.getIntValue();
-            if (! value.containsOnly ("0123456789") || options.blockSize < 1 || options.blockSize > 65536)
-                throw UsageError ("--block must be a whole number of samples in 1 .. 65536, got " + value.toStdString());
+            options.blockSize = wholeNumber (next(), "--block", " of samples", 1, 65536);
         }
         else if (arg == "--bits")
         {
