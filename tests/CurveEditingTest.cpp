@@ -5,6 +5,7 @@
 
 #include "gl/CurveViewWindow.h"
 #include "ui/curve/CurveEditorGeometry.h"
+#include "ui/curve/CurveToShow.h"
 
 namespace tessival
 {
@@ -83,6 +84,88 @@ TEST (CurveViewGesture, DraggingDownNarrowsUpWidensSidewaysPans)
     const auto pannedFar = dragViewWindow (narrowStart, { -3000.0f, 0.0f }, view.width);
     EXPECT_FLOAT_EQ (pannedFar.maxDb, 0.0f);
     EXPECT_FLOAT_EQ (pannedFar.minDb, -36.0f);
+}
+
+TEST (CurveViewGesture, TheWheelZoomsAroundThePointerSoThePointUnderItStaysThere)
+{
+    // Points on and off the unity line, in the full view and in one already zoomed and shifted.
+    const auto shifted = viewWindowThrough (36.0f, -50.0f, 0.5f, -30.0f, 0.5f);
+    const struct
+    {
+        ViewWindow window;
+        CurveNode point;
+    } cases[] = {
+        { ViewWindow {}, { -20.0f, -30.0f } }, { ViewWindow {}, { -42.0f, -42.0f } }, { ViewWindow {}, { -60.0f, -20.0f } },
+        { shifted, { -55.0f, -25.0f } },       { shifted, { -40.0f, -40.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        CurveViewMapping view { 400.0f, 300.0f, c.window };
+        const auto pointer = view.toPixel (c.point.x, c.point.y);
+        for (const auto turns : { 1, 3 }) // in, and further in
+        {
+            view.window = wheelViewWindow (view, pointer, { 0.0f, 0.2f * (float) turns, false });
+            EXPECT_LT (view.window.span(), c.window.span());
+            EXPECT_NEAR (view.toPixel (c.point.x, c.point.y).getDistanceFrom (pointer), 0.0f, 0.01f)
+                << c.point.x << ", " << c.point.y << " after " << turns;
+        }
+        // Out again as far as it goes: the full view, whatever the shift was.
+        view.window = wheelViewWindow (view, pointer, { 0.0f, -10.0f, false });
+        EXPECT_EQ (view.window, ViewWindow {});
+    }
+
+    // At the narrowest a further turn changes nothing but keeps the point.
+    CurveViewMapping narrow { 400.0f, 300.0f, viewWindowThrough (12.0f, -30.0f, 0.5f, -40.0f, 0.5f) };
+    EXPECT_EQ (wheelViewWindow (narrow, { 200.0f, 150.0f }, { 0.0f, 1.0f, false }), narrow.window);
+    // Near the floor the window stops at it: the edge wins over the pointer.
+    CurveViewMapping full { 400.0f, 300.0f, ViewWindow {} };
+    const auto corner = wheelViewWindow (full, { 0.0f, 300.0f }, { 0.0f, 1.0f, false });
+    EXPECT_FLOAT_EQ (corner.minDb, -84.0f);
+    EXPECT_FLOAT_EQ (corner.outputMinDb(), -84.0f);
+}
+
+TEST (CurveViewGesture, ShiftWheelAndSidewaysTurnsPanAlongTheUnityLineAndTheDragKeepsTheShift)
+{
+    CurveViewMapping view { 400.0f, 300.0f, viewWindowThrough (24.0f, -60.0f, 0.0f, -50.0f, 0.0f) };
+    for (const auto& turn : { WheelTurn { 0.0f, 0.2f, true }, WheelTurn { 0.2f, 0.0f, false } })
+    {
+        const auto panned = wheelViewWindow (view, { 100.0f, 100.0f }, turn);
+        EXPECT_FLOAT_EQ (panned.span(), 24.0f);
+        EXPECT_NEAR (panned.minDb, -60.0f + 0.2f * wheelPanRate * 24.0f, 1e-4f); // up or right: louder
+        EXPECT_NEAR (panned.outputShiftDb, 10.0f, 1e-4f);
+    }
+    // Each axis stops at 0 dB on its own.
+    const auto far = wheelViewWindow (view, {}, { 0.0f, 100.0f, true });
+    EXPECT_FLOAT_EQ (far.maxDb, 0.0f);
+    EXPECT_FLOAT_EQ (far.outputMaxDb(), 0.0f);
+
+    // A drag on empty space zooms and pans as before and keeps the output axis where it was.
+    const auto start = beginViewGesture (view, { 200.0f, 150.0f });
+    const auto dragged = dragViewWindow (start, { 200.0f, 150.0f + 40.0f }, view.width);
+    EXPECT_LT (dragged.span(), 24.0f);
+    EXPECT_NEAR (dragged.outputShiftDb, 10.0f, 1e-4f);
+    EXPECT_NEAR (dragged.dbAt (0.5f), -48.0f, 1e-4f);
+}
+
+TEST (CurveToShow, AnUndoShowsTheCurveItChangedUnlessTheShownOneChangedToo)
+{
+    const CurveShape unity { { { -90, -90 }, { 0, 0 } }, { 0 } }, bent { { { -90, -90 }, { 0, -6 } }, { 0 } },
+        straight { { { -90, -90 }, { 0, 0 } }, { 1 } };
+    const CurveShapes before { unity, unity, unity };
+    struct Case
+    {
+        CurveShapes after;
+        int shown, expected;
+    };
+    const Case cases[] = {
+        { { unity, unity, unity }, 1, 1 },    // nothing changed
+        { { unity, unity, bent }, 0, 2 },     // the side curve, seen from the stereo one
+        { { unity, straight, unity }, 2, 1 }, // a segment's kind counts as a change
+        { { bent, bent, unity }, 1, 1 },      // the shown curve changed too: stay
+        { { bent, unity, bent }, 1, 0 },      // several: the first
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (curveToShow (before, c.after, c.shown), c.expected) << c.shown;
 }
 
 TEST (CurveWorkingCopy, HostileNodeListsBecomeValidCurves)

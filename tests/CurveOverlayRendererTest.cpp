@@ -104,22 +104,38 @@ protected:
 };
 } // namespace
 
-TEST_F (CurveOverlay, ATwelveDbWindowDrawsOnlyTheGridLinesInsideIt)
+TEST_F (CurveOverlay, ATwelveDbWindowDrawsALineEveryThreeDbAndNoneThroughTheSoloBadge)
 {
     bool complete = false;
     ASSERT_TRUE (window->run ([&complete] (juce::OpenGLContext&) { complete = renderer->isComplete(); }));
     ASSERT_TRUE (complete);
 
-    // -30 .. -18 dB holds only -24 dB, half way across and up.
+    // -30 .. -18 dB: lines at -27, -24 and -21 dB, a quarter of the way apart.
     CurveOverlayState state;
     state.window = { -30.0f, -18.0f };
     const auto frame = drawn (state);
-    // Away from the labels (below y 46 on the left, right of x 140).
-    EXPECT_TRUE (isOneLineAt (inkedColumns (frame, 10), width / 2));
-    EXPECT_TRUE (isOneLineAt (inkedRows (frame, 150), height / 2));
+    const auto within = [] (std::vector<int> inked, int from, int to)
+    {
+        std::erase_if (inked, [&] (int i) { return i < from || i > to; });
+        return inked;
+    };
+    // Right of the labels on the left, above the labels along the foot.
+    EXPECT_TRUE (isOneLineAt (within (inkedColumns (frame, 10), 50, 100), width / 2));
+    EXPECT_TRUE (isOneLineAt (within (inkedColumns (frame, 10), 100, 150), width * 3 / 4));
+    EXPECT_TRUE (isOneLineAt (within (inkedRows (frame, 150), 10, 30), height / 4));
+    EXPECT_TRUE (isOneLineAt (within (inkedRows (frame, 150), 30, 50), height / 2));
+
+    // The badge at (52, 14) keeps the lines at x 80 and y 20 out of its area.
+    state.solo.visible = true;
+    state.solo.opacity = 0.0f; // not drawn, so only the lines could ink it
+    state.solo.rect = { 52.0f, 14.0f, 58.0f, 22.0f };
+    const auto withBadge = drawn (state);
+    EXPECT_TRUE (within (inkedColumns (withBadge, 25), 52, 110).empty());
+    EXPECT_TRUE (within (inkedRows (withBadge, 80), 14, 36).empty());
+    EXPECT_TRUE (isOneLineAt (within (inkedRows (withBadge, 150), 10, 30), height / 4));
 }
 
-TEST_F (CurveOverlay, NodesAreDrawnExceptTheAnchorAndTheZeroDbNodeIsLarge)
+TEST_F (CurveOverlay, NodesAreDrawnExceptTheAnchorAndTheZeroDbNodeIsNoLargerThanTheOthers)
 {
     // In the area (10, 10, 140, 60) with the full window: x = 10 + (v + 84) / 84 * 140 and
     // y = 70 - (v + 84) / 84 * 60.
@@ -132,8 +148,9 @@ TEST_F (CurveOverlay, NodesAreDrawnExceptTheAnchorAndTheZeroDbNodeIsLarge)
     EXPECT_FALSE (differsAt (bare, withNodes, 80, 40)); // the anchor
     EXPECT_TRUE (differsAt (bare, withNodes, 45, 55));  // an ordinary node ...
     EXPECT_FALSE (differsAt (bare, withNodes, 55, 55)); // ... 4 px across
-    EXPECT_TRUE (differsAt (bare, withNodes, 136, 25)); // the 0 dB node reaches 14 px and more
-    EXPECT_TRUE (differsAt (bare, withNodes, 150, 40));
+    EXPECT_TRUE (differsAt (bare, withNodes, 148, 25));  // the 0 dB node, on the right edge ...
+    EXPECT_FALSE (differsAt (bare, withNodes, 140, 25)); // ... is as small as the others
+    EXPECT_FALSE (differsAt (bare, withNodes, 148, 40));
 }
 
 TEST_F (CurveOverlay, ReadoutDrawsNothingWhenItsPointFallsOutsideTheArea)

@@ -117,6 +117,13 @@ TEST_F (CurveRenderers, TheLineFollowsTheCurveAndTheBandLiesBetweenItAndTheDiago
     const auto clipped = drawn ([] { curve->drawCurveFill (square, width, height); });
     EXPECT_TRUE (isInked (clipped, 40, 78));
     EXPECT_FALSE (isInked (clipped, 100, 60));
+
+    // An output axis shifted against the input: -52.5 .. -10.5 dB up, so -42 dB sits a quarter up.
+    curve->setWindow (viewWindowThrough (42.0f, -84.0f, 0.0f, -52.5f, 0.0f));
+    const auto shifted = drawn ([] { curve->drawCurveLine (square, width, height, 2.6f, 0xffffffff); });
+    EXPECT_TRUE (isInked (shifted, 10, 60));
+    EXPECT_TRUE (isInked (shifted, 70, 60));
+    EXPECT_FALSE (isInked (shifted, 10, 40));
 }
 
 TEST_F (CurveRenderers, TheLiveLevelDrawsInsideTheWindowOnlyEdgeIncluded)

@@ -152,6 +152,71 @@ TEST_F (EditorCurveTest, SoloOnTheMidViewSolosMidAndOnTheSideViewSide)
     EXPECT_EQ (processor.soloMode.load(), 0);
 }
 
+TEST_F (EditorCurveTest, TheWheelZoomsAroundThePointerSoTheNodeUnderItStaysThereAndCanBeDragged)
+{
+    loadCurve ({ { -90, -90 }, { -40, -40 }, { -20, -30 }, { 0, -20 } }, { 0, 0, 0 });
+    const auto node = pixelOf ({ -20.0f, -30.0f }).roundToInt().toFloat();
+
+    pointer.turnWheel (view(), node, 3);
+    ASSERT_TRUE (pumpUntil ([&] { return view().viewWindow().span() < 50.0f; }));
+    EXPECT_GT (view().viewWindow().span(), 12.0f);
+    EXPECT_LT (pixelOf ({ -20.0f, -30.0f }).getDistanceFrom (node), 1.5f); // off the unity line, still under it
+    EXPECT_EQ (undoSteps(), 0); // the view is not part of the state
+
+    // Shift+wheel pans down the unity line; the node moves with the view, the span stays.
+    const auto zoomed = view().viewWindow();
+    pointer.turnWheel (view(), node, -1, true);
+    ASSERT_TRUE (pumpUntil ([&] { return view().viewWindow().minDb < zoomed.minDb; }));
+    EXPECT_NEAR (view().viewWindow().span(), zoomed.span(), 1e-3f);
+    EXPECT_NEAR (view().viewWindow().outputShiftDb, zoomed.outputShiftDb, 1e-3f);
+
+    // Back under the pointer, the node is grabbed and moved, not a new one added.
+    const auto grab = pixelOf ({ -20.0f, -30.0f });
+    pointer.drag (view(), grab, grab.translated (0.0f, 30.0f));
+    EXPECT_EQ (audioNodes().size(), 4u);
+    EXPECT_LT (audioNodes()[2].y, -31.0f);
+
+    // A double-click on empty space shows the whole range again.
+    pointer.doubleClick (view(), { 30.0f, 30.0f }); // top left: loud out for a quiet in, far from the curve
+    EXPECT_TRUE (pumpUntil ([&] { return view().viewWindow() == ViewWindow {}; }));
+}
+
+TEST_F (EditorCurveTest, RestingOverTheViewShowsATooltipThatNamesItsGestures)
+{
+    // Not where the last press was: no tip shows there.
+    pointer.moveTo (view(), { 44.0f, 52.0f });
+    const auto tip = [] { return test::showingWindow<juce::TooltipWindow>(); };
+    ASSERT_TRUE (pumpUntil ([&] { return tip() != nullptr; }));
+    for (const auto* gesture : { "add node", "move", "delete", "hold readout", "Wheel: zoom", "pan", "reset view" })
+        EXPECT_TRUE (view().getTooltip().contains (gesture)) << gesture;
+    EXPECT_TRUE (editor->getLocalBounds().contains (tip()->getBounds())); // inside the host's window
+
+    pointer.click (view(), { 60.0f, 60.0f }); // a press puts it away
+    EXPECT_TRUE (pumpUntil ([&] { return tip() == nullptr; }));
+}
+
+TEST_F (EditorCurveTest, AnUndoOrRedoShowsTheCurveItChanged)
+{
+    ASSERT_GT (processor.getMainBusNumInputChannels(), 1); // the selector shows
+    editor->selectCurve (2);
+    const auto press = mapping (2).toPixel (-40.0f, -40.0f);
+    pointer.drag (view (2), press, press.translated (0.0f, 40.0f));
+    ASSERT_EQ (processor.getCurveNodes (2).size(), 3u);
+
+    editor->selectCurve (0);
+    pointer.typeKey ("z", true);
+    EXPECT_EQ (processor.getCurveNodes (2).size(), 2u);
+    EXPECT_EQ (editor->getSelectedCurve(), 2);
+    EXPECT_EQ (editor->getCurveSelector().getSelectedIndex(), 2);
+    EXPECT_TRUE (view (2).isVisible());
+    EXPECT_FALSE (view (0).isVisible());
+
+    editor->selectCurve (1);
+    pointer.typeKey ("y", true);
+    EXPECT_EQ (processor.getCurveNodes (2).size(), 3u);
+    EXPECT_EQ (editor->getSelectedCurve(), 2);
+}
+
 TEST_F (EditorCurveTest, ClosingTheEditorMidDragKeepsTheDragAsOneStepAndLaterEditsRecordAgain)
 {
     const auto node = pixelOf ({ 0.0f, 0.0f }).translated (-3.0f, 3.0f);

@@ -97,6 +97,36 @@ TEST_F (EditorTest, MonoInstanceHidesTheStereoRows)
     EXPECT_EQ (e.panel (4).getHeight(), 88);
 }
 
+TEST_F (EditorTest, TheAutoGainValueKeepsClearOfItsCaption)
+{
+    auto& e = openEditor();
+    setParameter (ParamIds::gainCompEnable, 1.0f);
+    auto& caption = *e.controlFor (C::autoGain);
+    auto& value = dynamic_cast<juce::Label&> (*e.controlFor (C::gainCompLabel));
+    ASSERT_TRUE (test::pumpUntil ([&] { return value.isVisible(); }));
+    value.setText ("+24.0 dB", juce::dontSendNotification); // as wide as it gets
+
+    // Columns with ink, in the editor's coordinates.
+    const auto inkedColumns = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+        std::vector<int> xs;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt (x, y).getAlpha() > 40)
+                {
+                    xs.push_back (c.getX() + x);
+                    break;
+                }
+        return xs;
+    };
+    const auto captionInk = inkedColumns (caption), valueInk = inkedColumns (value);
+    ASSERT_FALSE (captionInk.empty());
+    ASSERT_FALSE (valueInk.empty());
+    EXPECT_GE (valueInk.front() - captionInk.back(), 8) << "caption ends at " << captionInk.back();
+    EXPECT_LE (valueInk.back(), e.panel (5).getRight() - 8); // inside its panel
+}
+
 TEST_F (EditorTest, ChosenSizeIsStoredInTheInstanceAndAsTheDefault)
 {
     auto& e = openEditor();

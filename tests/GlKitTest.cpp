@@ -347,16 +347,16 @@ TEST_F (GlKit, MeterBarsGrowFromTheMidlineByTheirShareOfTheRange)
 
     const auto barX = [&info] (int bar) { return info.bars[(std::size_t) bar].getCentreX(); };
     const auto isRed = [&frame] (int x, int y) { const auto rgb = frame.rgbAt (x, y); return rgb[0] > rgb[2] + 60; };
-    // The scale spans y 8 .. 72 (8 px inside the bars' ends), 0 dB at y 40. Left bar: from the
-    // midline down to -6 dB at y 56, nothing above.
-    EXPECT_TRUE (isRed (barX (0), 45));
-    EXPECT_TRUE (isRed (barX (0), 54));
-    EXPECT_FALSE (isRed (barX (0), 59));
-    EXPECT_FALSE (isRed (barX (0), 35));
-    // Right bar: clamped to the top of the scale.
-    EXPECT_TRUE (isRed (barX (1), 10));
-    EXPECT_FALSE (isRed (barX (1), 4));
-    EXPECT_FALSE (isRed (barX (1), 45));
+    // The scale spans y 30 .. 50, 30 px inside the bars' ends where the L/R/M/S letters sit, 0 dB
+    // at y 40. Left bar: from the midline down to -6 dB at y 45, nothing above.
+    EXPECT_TRUE (isRed (barX (0), 41));
+    EXPECT_TRUE (isRed (barX (0), 44));
+    EXPECT_FALSE (isRed (barX (0), 47));
+    EXPECT_FALSE (isRed (barX (0), 37));
+    // Right bar: clamped to the top of the scale, clear of the letters above it.
+    EXPECT_TRUE (isRed (barX (1), 31));
+    EXPECT_FALSE (isRed (barX (1), 27));
+    EXPECT_FALSE (isRed (barX (1), 42));
     // Mid and side at 0 dB: background only, its gradient from FF360B28 at the top to black.
     EXPECT_TRUE (closeTo (frame.rgbAt (barX (2), 0), { 0x36, 0x0b, 0x28 }, 3));
     EXPECT_TRUE (closeTo (frame.rgbAt (barX (2), 79), { 0, 0, 0 }, 3));

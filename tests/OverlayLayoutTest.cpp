@@ -15,20 +15,11 @@ ViewWindow windowOf (float minDb, float maxDb) { return { minDb, maxDb }; }
 int alphaOf (juce::uint32 argb) { return (int) (argb >> 24); }
 juce::uint32 rgbOf (juce::uint32 argb) { return argb & 0x00ffffffu; }
 
-std::vector<float> dbsOf (const GridLines& grid)
+std::vector<float> dbsOf (const GridAxis& axis)
 {
     std::vector<float> dbs;
-    for (const auto& line : grid.items())
+    for (const auto& line : axis.items())
         dbs.push_back (line.db);
-    return dbs;
-}
-
-std::vector<float> horizontalDbsOf (const GridLines& grid)
-{
-    std::vector<float> dbs;
-    for (const auto& line : grid.items())
-        if (line.horizontal)
-            dbs.push_back (line.db);
     return dbs;
 }
 
@@ -51,44 +42,81 @@ TEST (OverlayLayout, MapsTheWindowOntoTheAreaWithTheMinimumAtTheBottomLeft)
                juce::Rectangle<float> (30.0f, 30.0f, 40.0f, 16.0f));
 }
 
-TEST (OverlayLayout, GridShowsOnlyTheValuesInsideTheWindow)
+TEST (OverlayLayout, TheGridsStepFollowsTheZoomOnEachAxisWindow)
 {
-    EXPECT_EQ (dbsOf (gridLinesIn (windowOf (-84.0f, 0.0f))),
-               (std::vector<float> { 0.0f, -12.0f, -24.0f, -36.0f, -48.0f, -60.0f, -72.0f }));
-    EXPECT_EQ (horizontalDbsOf (gridLinesIn (windowOf (-84.0f, 0.0f))), dbsOf (gridLinesIn (windowOf (-84.0f, 0.0f))));
-
-    // A 12 dB window between two grid values holds one.
-    const auto narrow = gridLinesIn (windowOf (-30.0f, -18.0f));
-    EXPECT_EQ (dbsOf (narrow), (std::vector<float> { -24.0f }));
-    EXPECT_EQ (horizontalDbsOf (narrow), (std::vector<float> { -24.0f }));
-    EXPECT_EQ (narrow.items()[0].label, "-24 dB");
-    EXPECT_EQ (gridLinesIn (windowOf (-84.0f, 0.0f)).items()[0].label, "0 dB");
+    struct Case
+    {
+        ViewWindow window;
+        std::vector<float> vertical, horizontal;
+    };
+    const Case cases[] = {
+        // The full view: 12 dB steps, the floor itself being the edge.
+        { windowOf (-84.0f, 0.0f), { 0, -12, -24, -36, -48, -60, -72 }, { 0, -12, -24, -36, -48, -60, -72 } },
+        // 28 dB: 6 dB steps, not the two lines 12 dB would leave.
+        { windowOf (-40.0f, -12.0f), { -12, -18, -24, -30, -36 }, { -12, -18, -24, -30, -36 } },
+        // 12 dB: 3 dB steps; the output window's minimum gets no line along the bottom edge.
+        { windowOf (-24.0f, -12.0f), { -12, -15, -18, -21, -24 }, { -12, -15, -18, -21 } },
+        // 48 dB is the widest with 6 dB steps; the output axis, shifted, has its own values.
+        { viewWindowThrough (48.0f, -60.0f, 0.0f, -50.0f, 0.0f), { -12, -18, -24, -30, -36, -42, -48, -54, -60 },
+          { -6, -12, -18, -24, -30, -36, -42, -48 } },
+        { windowOf (-60.0f, -11.0f), { -12, -24, -36, -48, -60 }, { -12, -24, -36, -48 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto grid = gridLinesIn (c.window);
+        EXPECT_EQ (dbsOf (grid.vertical), c.vertical) << c.window.minDb << " .. " << c.window.maxDb;
+        EXPECT_EQ (dbsOf (grid.horizontal), c.horizontal) << c.window.minDb << " .. " << c.window.maxDb;
+    }
+    EXPECT_EQ (gridLinesIn (windowOf (-24.0f, -12.0f)).vertical.items()[1].label, "-15 dB");
+    EXPECT_EQ (gridLinesIn ({}).horizontal.items()[0].label, "0 dB");
 }
 
-TEST (OverlayLayout, AGridValueAtTheWindowsMinimumHasItsVerticalLineButNoHorizontalOne)
+TEST (OverlayLayout, GridLinesBreakAroundWhatMustStayClear)
 {
-    const auto grid = gridLinesIn (windowOf (-24.0f, -12.0f));
-    EXPECT_EQ (dbsOf (grid), (std::vector<float> { -12.0f, -24.0f }));
-    EXPECT_EQ (horizontalDbsOf (grid), (std::vector<float> { -12.0f }));
-
     const AreaMapping mapping { { 0.0f, 0.0f, 120.0f, 60.0f }, windowOf (-24.0f, -12.0f) };
+    GridLines grid;
+    grid.vertical.lines[grid.vertical.count++] = { -18.0f, "" };   // x 60
+    grid.vertical.lines[grid.vertical.count++] = { -24.0f, "" };   // x 0, beside the clear area
+    grid.horizontal.lines[grid.horizontal.count++] = { -15.0f, "" }; // y 15
     std::vector<juce::Point<float>> points;
-    appendGridSegments (mapping, grid, points);
-    const std::vector<juce::Point<float>> expected { { 120.0f, 60.0f }, { 120.0f, 0.0f }, // -12 dB, vertical
-                                                     { 0.0f, 0.0f },    { 120.0f, 0.0f }, // -12 dB, horizontal
-                                                     { 0.0f, 60.0f },   { 0.0f, 0.0f } }; // -24 dB, vertical only
+    appendGridSegments (mapping, grid, {}, points);
+    EXPECT_EQ (points.size(), 6u); // nothing to keep clear: whole lines
+
+    points.clear();
+    appendGridSegments (mapping, grid, { 50.0f, 0.0f, 20.0f, 20.0f }, points);
+    const std::vector<juce::Point<float>> expected { { 60.0f, 60.0f }, { 60.0f, 20.0f }, // up to the clear area
+                                                     { 0.0f, 60.0f },  { 0.0f, 0.0f },
+                                                     { 0.0f, 15.0f },  { 50.0f, 15.0f }, // either side of it
+                                                     { 70.0f, 15.0f }, { 120.0f, 15.0f } };
     EXPECT_EQ (points, expected);
 }
 
-TEST (OverlayLayout, GridLabelsSitBesideTheirLines)
+TEST (OverlayLayout, GridLabelsSitBesideTheirLinesAndAreLeftOutRatherThanCut)
 {
     const AreaMapping mapping { { 10.0f, 20.0f, 840.0f, 420.0f }, windowOf (-84.0f, 0.0f) };
-    const auto vertical = verticalLineLabel (mapping, -12.0f, 2.0f);
-    EXPECT_NEAR (vertical.x, 740.0f, 1e-3f);
-    EXPECT_FLOAT_EQ (vertical.y, 388.0f);
-    const auto horizontal = horizontalLineLabel (mapping, -12.0f, 2.0f);
-    EXPECT_FLOAT_EQ (horizontal.x, 14.0f);
-    EXPECT_NEAR (horizontal.y, 92.0f, 1e-3f);
+    const juce::Rectangle<float> size { 80.0f, 30.0f };
+    const auto vertical = verticalLineLabel (mapping, -12.0f, size, 2.0f);
+    ASSERT_TRUE (vertical.has_value());
+    EXPECT_NEAR (vertical->getX(), 740.0f, 1e-3f);
+    EXPECT_FLOAT_EQ (vertical->getY(), 388.0f);
+    const auto horizontal = horizontalLineLabel (mapping, -12.0f, size, 2.0f);
+    ASSERT_TRUE (horizontal.has_value());
+    EXPECT_FLOAT_EQ (horizontal->getX(), 14.0f);
+    EXPECT_NEAR (horizontal->getY(), 92.0f, 1e-3f);
+
+    // The 0 dB line's label would run past the right edge.
+    EXPECT_FALSE (verticalLineLabel (mapping, 0.0f, size, 2.0f).has_value());
+    // A label just above the foot's labels stays, one that would reach into them goes.
+    const auto footTop = 440.0f - 52.0f;
+    for (const auto db : { -60.0f, -66.0f, -72.0f })
+    {
+        const auto placed = horizontalLineLabel (mapping, db, size, 2.0f);
+        EXPECT_EQ (placed.has_value(), mapping.y (db) + 12.0f + 30.0f <= footTop - 4.0f) << db;
+        if (placed.has_value())
+        {
+            EXPECT_LE (placed->getBottom(), footTop);
+        }
+    }
 }
 
 TEST (OverlayLayout, ReadoutTextsHaveOneDecimalAndSignOnlyTheGain)
@@ -179,7 +207,7 @@ TEST (OverlayLayout, OutputLabelColourFollowsTheGainBeyondATwentiethOfADecibel)
     EXPECT_EQ (withAlpha (0xffe146, 1.0f), 0xffffe146u);
 }
 
-TEST (OverlayLayout, NodesLeaveOutTheAnchorAndTheZeroDbNodeIsLarge)
+TEST (OverlayLayout, NodesLeaveOutTheAnchorAndAreAllOneSize)
 {
     const std::vector<CurveNode> none, one { { -90.0f, -90.0f } };
     EXPECT_TRUE (drawnNodes (none).empty());
@@ -191,10 +219,8 @@ TEST (OverlayLayout, NodesLeaveOutTheAnchorAndTheZeroDbNodeIsLarge)
     EXPECT_EQ (drawn.front(), nodes[1]);
     EXPECT_EQ (drawn.back(), nodes[2]);
 
-    EXPECT_FLOAT_EQ (nodeRadius (nodes[2], 1.0f), 20.0f);
-    EXPECT_FLOAT_EQ (nodeRadius (nodes[2], 2.0f), 40.0f);
-    EXPECT_FLOAT_EQ (nodeRadius (nodes[1], 1.5f), 6.0f);
-    EXPECT_FLOAT_EQ (nodeRadius ({ -0.001f, 0.0f }, 1.0f), 4.0f);
+    EXPECT_FLOAT_EQ (nodeRadius (1.0f), 4.0f);
+    EXPECT_FLOAT_EQ (nodeRadius (1.5f), 6.0f);
 }
 
 TEST (OverlayLayout, NodesFarOutsideTheAreaAreSkipped)

@@ -2,6 +2,8 @@
 
 #include "MessagePump.h"
 
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -90,34 +92,66 @@ void RealPointer::sweep (const juce::Component& component, juce::Point<float> fr
 
 void RealPointer::typeKey (const char* keysymName, bool control, bool shift)
 {
-    const auto code = [this] (const char* name) { return XKeysymToKeycode (x11 (display), XStringToKeysym (name)); };
-    const auto key = [this] (unsigned int keycode, bool down) { XTestFakeKeyEvent (x11 (display), keycode, down ? True : False, CurrentTime); };
     if (control)
-        key (code ("Control_L"), true);
+        key ("Control_L", true);
     if (shift)
-        key (code ("Shift_L"), true);
-    key (code (keysymName), true);
-    key (code (keysymName), false);
+        key ("Shift_L", true);
+    key (keysymName, true);
+    key (keysymName, false);
     if (shift)
-        key (code ("Shift_L"), false);
+        key ("Shift_L", false);
     if (control)
-        key (code ("Control_L"), false);
+        key ("Control_L", false);
+    // Key events bring no answer of their own, and a busy server delivers late.
+    tapShiftAndWait();
+}
 
-    // Key events bring no answer of their own, and a busy server delivers late. A Shift tap sent
-    // after them reaches the event loop only once they have been handled.
-    const auto shiftSeen = [this] (bool down)
+void RealPointer::turnWheel (const juce::Component& component, juce::Point<float> local, int notches, bool shift)
+{
+    moveTo (component, local);
+    if (shift)
     {
-        for (int i = 0; i < 500; ++i)
-        {
-            settle();
-            if (juce::ModifierKeys::currentModifiers.isShiftDown() == down)
-                return;
-        }
-    };
-    key (code ("Shift_R"), true);
-    shiftSeen (true);
-    key (code ("Shift_R"), false);
-    shiftSeen (false);
+        key ("Shift_L", true);
+        waitForShift (true);
+    }
+    // Buttons 4 and 5 are the wheel's notches up and down.
+    for (int i = 0; i < std::abs (notches); ++i)
+        for (const auto down : { True, False })
+            XTestFakeButtonEvent (x11 (display), notches > 0 ? 4 : 5, down, CurrentTime);
+    if (shift)
+    {
+        key ("Shift_L", false);
+        waitForShift (false);
+    }
+    else
+    {
+        tapShiftAndWait();
+    }
+}
+
+void RealPointer::key (const char* keysymName, bool down)
+{
+    XTestFakeKeyEvent (x11 (display), XKeysymToKeycode (x11 (display), XStringToKeysym (keysymName)), down ? True : False,
+                       CurrentTime);
+}
+
+void RealPointer::waitForShift (bool down)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        settle();
+        if (juce::ModifierKeys::currentModifiers.isShiftDown() == down)
+            return;
+    }
+}
+
+void RealPointer::tapShiftAndWait()
+{
+    // Sent after the events before it, it reaches the event loop only once they have been handled.
+    key ("Shift_R", true);
+    waitForShift (true);
+    key ("Shift_R", false);
+    waitForShift (false);
 }
 
 void RealPointer::button (int number, bool down)

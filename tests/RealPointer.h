@@ -27,9 +27,14 @@ public:
 
     // A key on the server's keyboard (an X keysym name: "z", "Delete"), with Control and Shift.
     void typeKey (const char* keysymName, bool control = false, bool shift = false);
+    // Notches of the wheel over the point, up when positive, with Shift held if asked.
+    void turnWheel (const juce::Component& component, juce::Point<float> local, int notches, bool shift = false);
 
 private:
     void button (int number, bool down);
+    void key (const char* keysymName, bool down);
+    void waitForShift (bool down);
+    void tapShiftAndWait();
     // Lets the server and JUCE's event loop deliver what was sent.
     void settle();
 

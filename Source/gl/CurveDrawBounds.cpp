@@ -15,7 +15,7 @@ float CurveDrawBounds::curveYAt (float inputDb) const noexcept
     const auto& levels = table->levels;
     const auto outputDb = levels[(std::size_t) index] +
                           (levels[(std::size_t) index + 1] - levels[(std::size_t) index]) * (position - (float) index);
-    return (float) area.getBottom() - window.fractionOf (outputDb) * (float) area.getHeight();
+    return (float) area.getBottom() - window.outputFractionOf (outputDb) * (float) area.getHeight();
 }
 
 void CurveDrawBounds::update (const CurveLut& lut, int tableVersion, ViewWindow newWindow, juce::Rectangle<int> areaPx)
@@ -29,7 +29,7 @@ void CurveDrawBounds::update (const CurveLut& lut, int tableVersion, ViewWindow 
 
     const auto width = std::max (0, area.getWidth());
     const auto top = (float) area.getY(), bottom = (float) area.getBottom();
-    const auto yOf = [&] (float outputDb) { return bottom - window.fractionOf (outputDb) * (float) area.getHeight(); };
+    const auto yOf = [&] (float outputDb) { return bottom - window.outputFractionOf (outputDb) * (float) area.getHeight(); };
     const auto entryAt = [] (float inputDb)
     { return std::clamp ((inputDb - CurveLut::modelMinDb) / -CurveLut::modelMinDb, 0.0f, 1.0f) * (float) (CurveLut::size - 1); };
 

@@ -41,8 +41,8 @@ bool isShown (float opacity) noexcept { return opacity > 0.001f; }
 
 CurveOverlayRenderer::CurveOverlayRenderer()
 {
-    // The most the grid needs: a vertical and a horizontal line for each of its seven values.
-    gridSegments.reserve (28);
+    // The most the grid needs: every line of both axes broken in two around the SOLO badge.
+    gridSegments.reserve (2 * overlayLayout::GridAxis::capacity * 4);
 }
 
 void CurveOverlayRenderer::create (juce::OpenGLContext& context) { kit.create (context); }
@@ -58,7 +58,7 @@ void CurveOverlayRenderer::draw (const CurveOverlayState& state, juce::Rectangle
         return;
 
     const AreaMapping mapping { areaPx.toFloat(), state.window };
-    drawGrid (mapping);
+    drawGrid (mapping, state.solo);
     drawReadout (state.readout, mapping);
     drawCentreText (state.centreText, mapping.area);
     drawNodes (state.nodes, mapping);
@@ -78,20 +78,27 @@ void CurveOverlayRenderer::drawDiscAt (juce::Point<float> centrePx, float radius
     kit.drawDisc (pxToNdc (centrePx, (float) kit.viewportWidth(), (float) kit.viewportHeight()), radiusPx, style);
 }
 
-void CurveOverlayRenderer::drawGrid (const AreaMapping& mapping)
+void CurveOverlayRenderer::drawGrid (const AreaMapping& mapping, const SoloBadgeState& badge)
 {
     const auto s = kit.scale();
     const auto grid = layout::gridLinesIn (mapping.window);
+    const auto keepClear = badge.visible ? layout::toAreaPx (badge.rect, mapping.area, s).expanded (3.0f * s)
+                                         : juce::Rectangle<float>();
     gridSegments.clear();
-    layout::appendGridSegments (mapping, grid, gridSegments);
+    layout::appendGridSegments (mapping, grid, keepClear, gridSegments);
     kit.drawLineList (gridSegments, gridLineColour, 1.0f);
 
-    for (const auto& line : grid.items())
+    const auto drawnSize = (float) juce::roundToInt (textSize);
+    const auto drawLabel = [&] (const juce::String& text, auto placeBesideLine, float db)
     {
-        drawText (line.label, layout::verticalLineLabel (mapping, line.db, s), textSize, gridLabelColour);
-        if (line.horizontal)
-            drawText (line.label, layout::horizontalLineLabel (mapping, line.db, s), textSize, gridLabelColour);
-    }
+        const auto texture = kit.textTexture (text, drawnSize);
+        if (const auto placed = placeBesideLine (mapping, db, { (float) texture.width, (float) texture.height }, s))
+            drawText (text, placed->getPosition(), textSize, gridLabelColour);
+    };
+    for (const auto& line : grid.vertical.items())
+        drawLabel (line.label, layout::verticalLineLabel, line.db);
+    for (const auto& line : grid.horizontal.items())
+        drawLabel (line.label, layout::horizontalLineLabel, line.db);
 }
 
 void CurveOverlayRenderer::drawReadout (const ReadoutState& readout, const AreaMapping& mapping)
@@ -110,7 +117,7 @@ void CurveOverlayRenderer::drawReadout (const ReadoutState& readout, const AreaM
 
     const auto& window = mapping.window;
     const auto inputText = layout::inputLabelText (window.clamped (readout.inDb));
-    const auto outputText = layout::outputLabelText (window.clamped (readout.outDb), readout.deltaDb);
+    const auto outputText = layout::outputLabelText (window.outputClamped (readout.outDb), readout.deltaDb);
     // Measured at the size they are drawn at: the texture's own pixel size.
     const auto drawnSize = (float) juce::roundToInt (textSize);
     const auto sizeOf = [this, drawnSize] (const juce::String& text)
@@ -142,7 +149,7 @@ void CurveOverlayRenderer::drawNodes (const std::vector<CurveNode>& nodes, const
     for (const auto& node : layout::drawnNodes (nodes))
     {
         const auto centre = mapping.point (node.x, node.y);
-        const auto radius = layout::nodeRadius (node, s);
+        const auto radius = layout::nodeRadius (s);
         if (layout::isNodeVisible (centre, radius, style.strokeWidthPx, mapping.area))
             drawDiscAt (centre, radius, style);
     }

@@ -31,7 +31,7 @@ public:
 private:
     using AreaMapping = overlayLayout::AreaMapping;
 
-    void drawGrid (const AreaMapping& mapping);
+    void drawGrid (const AreaMapping& mapping, const SoloBadgeState& badge);
     void drawReadout (const ReadoutState& readout, const AreaMapping& mapping);
     void drawCentreText (const juce::String& text, juce::Rectangle<float> area);
     void drawNodes (const std::vector<CurveNode>& nodes, const AreaMapping& mapping);

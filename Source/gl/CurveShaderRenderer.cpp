@@ -18,6 +18,7 @@ uniform float uAreaPxH;
 uniform vec2 uViewportPx;
 uniform float uViewMinDb;
 uniform float uViewMaxDb;
+uniform float uOutputShiftDb;
 uniform float uModelMinDb;
 uniform float uFadePower;
 uniform vec4 uCurveColorUp;
@@ -41,7 +42,7 @@ float curveYAt (float x01)
     float t = clamp ((dbIn - uModelMinDb) / (0.0 - uModelMinDb), 0.0, 1.0);
     // Entry i holds the level at t = i / 1023; texel centres sit at (i + 0.5) / 1024.
     float dbOut = texture (uCurve, (t * 1023.0 + 0.5) / 1024.0).r;
-    return mix (uAreaNdc.w, uAreaNdc.y, (dbOut - uViewMinDb) / viewSpan());
+    return mix (uAreaNdc.w, uAreaNdc.y, (dbOut - uOutputShiftDb - uViewMinDb) / viewSpan());
 }
 
 vec2 ndcToPx (vec2 ndc) { return vec2 ((ndc.x + 1.0) * 0.5 * uViewportPx.x, (1.0 - ndc.y) * 0.5 * uViewportPx.y); }
@@ -86,7 +87,7 @@ void main()
     float x01 = clamp ((vNdc.x - uAreaNdc.x) / max (1e-6, uAreaNdc.z - uAreaNdc.x), 0.0, 1.0);
     float dbIn = mix (uViewMinDb, uViewMaxDb, x01);
     float yCurve = curveYAt (x01);
-    float yDiag = mix (uAreaNdc.w, uAreaNdc.y, clamp ((dbIn - uViewMinDb) / viewSpan(), 0.0, 1.0));
+    float yDiag = mix (uAreaNdc.w, uAreaNdc.y, clamp ((dbIn - uOutputShiftDb - uViewMinDb) / viewSpan(), 0.0, 1.0));
 
     if (uDrawMode > 0.5)
     {
@@ -152,7 +153,7 @@ void CurveShaderRenderer::create (juce::OpenGLContext& context)
                      find ("uCurveColorUp"),    find ("uCurveColorDown"), find ("uDiagColor"),
                      find ("uLiveEnabled"),     find ("uLiveDbIn"),       find ("uLiveGlowStrength"),
                      find ("uNoFade"),          find ("uDrawMode"),       find ("uLineThicknessPx"),
-                     find ("uLineColor") };
+                     find ("uLineColor"),       find ("uOutputShiftDb") };
     }
     texture.create (CurveLut::size);
     mesh.create (GlVertexBuffer::Layout::position);
@@ -232,6 +233,7 @@ void CurveShaderRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, 
     setUniform (uniforms.viewportPx, (float) viewportWidth, (float) viewportHeight);
     setUniform (uniforms.viewMinDb, window.minDb);
     setUniform (uniforms.viewMaxDb, window.maxDb);
+    setUniform (uniforms.outputShiftDb, window.outputShiftDb);
     setUniform (uniforms.modelMinDb, CurveLut::modelMinDb);
     setUniform (uniforms.fadePower, fadePower);
     setUniform (uniforms.noFade, 0.0f);

@@ -69,7 +69,7 @@ private:
         GLint curve = -1, areaNdc = -1, areaPxW = -1, areaPxH = -1, viewportPx = -1, viewMinDb = -1, viewMaxDb = -1,
               modelMinDb = -1, fadePower = -1, curveColorUp = -1, curveColorDown = -1, diagColor = -1,
               liveEnabled = -1, liveDbIn = -1, liveGlowStrength = -1, noFade = -1, drawMode = -1,
-              lineThicknessPx = -1, lineColor = -1;
+              lineThicknessPx = -1, lineColor = -1, outputShiftDb = -1;
     } uniforms;
     GlFloatTexture1D texture;
     GlVertexBuffer mesh; // the draw's rectangles, so only pixels it can reach are shaded

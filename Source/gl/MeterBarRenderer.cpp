@@ -125,7 +125,7 @@ void MeterBarRenderer::draw (juce::Rectangle<int> meter, const MeterInfo& info, 
                                 .translated ((float) meter.getX(), (float) meter.getY());
     const auto range = std::max (info.range, meterGeometry::minimumRange);
     // The same span as the dB scale beside the bars, so a bar ends at its value's tick.
-    const auto inset = (float) meterGeometry::scaleInset (scale);
+    const auto inset = (float) meterGeometry::scaleInset (scale, info);
     for (int bar = 0; bar < info.barCount; ++bar)
     {
         const auto area =

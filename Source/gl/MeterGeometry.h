@@ -49,9 +49,15 @@ float rangeAfterDrag (float rangeAtStart, float startY, float y) noexcept;
 // Tick spacing in dB for a range, and the ticks' texts ("+6 dB", "0 dB", "-1.5 dB").
 float tickStep (float range) noexcept;
 int tickCount (float range) noexcept; // ticks on each side of 0 dB
+// Whether the L/R/M/S letters sit at both ends of the bars.
+inline bool hasLetters (const MeterInfo& info) noexcept { return info.stereo && info.barCount == 4; }
 // How far the scale's ends lie inside the bars' full height, in physical px: the span of
-// -range .. +range, for the bars and the tick labels alike.
-inline int scaleInset (float renderScale) noexcept { return juce::roundToInt (8.0f * renderScale); }
+// -range .. +range, for the bars and the tick labels alike. Past the letters where there are
+// some, so that a full bar never runs through them.
+inline int scaleInset (float renderScale, const MeterInfo& info) noexcept
+{
+    return juce::roundToInt ((hasLetters (info) ? 30.0f : 8.0f) * renderScale);
+}
 juce::String tickText (float valueDb, float step);
 } // namespace meterGeometry
 } // namespace tessival

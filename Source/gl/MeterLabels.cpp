@@ -53,7 +53,7 @@ void drawMeterLabels (GlTextDrawer& text, juce::Rectangle<int> meter, const Mete
         bars[(std::size_t) i] = info.bars[(std::size_t) i].toFloat().transformedBy (toPhysical);
         tickArea = tickArea.getUnion (bars[(std::size_t) i]);
     }
-    const auto inset = (float) meterGeometry::scaleInset (s);
+    const auto inset = (float) meterGeometry::scaleInset (s, info);
     tickArea = tickArea.withTrimmedTop (inset).withTrimmedBottom (inset);
 
     const auto column = info.labelColumn.toFloat().transformedBy (toPhysical).toNearestInt();
@@ -87,7 +87,7 @@ void drawMeterLabels (GlTextDrawer& text, juce::Rectangle<int> meter, const Mete
                        k == 0 ? zeroTickColour : tickColour);
     }
 
-    if (info.stereo && info.barCount == 4)
+    if (meterGeometry::hasLetters (info))
     {
         scissor (meter, text.viewportHeight());
         drawLetters (text, bars, s);

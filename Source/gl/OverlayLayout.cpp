@@ -16,7 +16,7 @@ constexpr float inputLabelBelowPoint = 70.0f;
 constexpr float neutralGainDb = 0.05f;
 
 constexpr float nodeRadiusPx = 4.0f;
-constexpr float zeroDbNodeRadiusPx = 20.0f;
+constexpr float maximumGridSteps = 8.0f;
 
 float clampedToUnit (float opacity) noexcept { return std::clamp (opacity, 0.0f, 1.0f); }
 
@@ -34,6 +34,49 @@ bool touches (juce::Rectangle<float> area, juce::Point<float> p) noexcept
 }
 
 float withoutNoise (float db) noexcept { return std::abs (db) < neutralGainDb ? 0.0f : db; }
+
+// Labels for every grid value the view can show, made once: the render thread draws them each frame.
+const juce::String& gridLabel (int db)
+{
+    static const auto labels = []
+    {
+        std::array<juce::String, 29> all;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = juce::String (-3 * (int) i) + " dB";
+        return all;
+    }();
+    return labels[(std::size_t) std::clamp (-db / 3, 0, (int) labels.size() - 1)];
+}
+
+float footLabelTop (juce::Rectangle<float> area, float s) noexcept { return area.getBottom() - 26.0f * s; }
+
+// The segment a-b, horizontal or vertical, without the part inside clear.
+void appendAround (std::vector<juce::Point<float>>& points, juce::Point<float> a, juce::Point<float> b,
+                   juce::Rectangle<float> clear)
+{
+    const auto vertical = a.x == b.x;
+    const auto crosses = vertical ? (a.x > clear.getX() && a.x < clear.getRight())
+                                  : (a.y > clear.getY() && a.y < clear.getBottom());
+    if (clear.isEmpty() || ! crosses)
+    {
+        points.push_back (a);
+        points.push_back (b);
+        return;
+    }
+    // a lies at the bottom or the left, b at the top or the right.
+    const auto nearEnd = vertical ? juce::Point<float> { a.x, clear.getBottom() } : juce::Point<float> { clear.getX(), a.y };
+    const auto farEnd = vertical ? juce::Point<float> { a.x, clear.getY() } : juce::Point<float> { clear.getRight(), a.y };
+    if (vertical ? a.y > nearEnd.y : a.x < nearEnd.x)
+    {
+        points.push_back (a);
+        points.push_back (nearEnd);
+    }
+    if (vertical ? b.y < farEnd.y : b.x > farEnd.x)
+    {
+        points.push_back (farEnd);
+        points.push_back (b);
+    }
+}
 } // namespace
 
 juce::Rectangle<float> toAreaPx (juce::Rectangle<float> logical, juce::Rectangle<float> area, float s) noexcept
@@ -53,51 +96,65 @@ juce::uint32 withAlpha (juce::uint32 rgb, float alpha) noexcept
 }
 
 //==============================================================================
+float gridStep (float spanDb) noexcept
+{
+    for (const auto step : { 3.0f, 6.0f })
+        if (spanDb <= step * maximumGridSteps)
+            return step;
+    return 12.0f;
+}
+
 GridLines gridLinesIn (ViewWindow window)
 {
-    static const std::array<GridLine, 7> all {
-        GridLine { 0.0f, false, "0 dB" },     GridLine { -12.0f, false, "-12 dB" },
-        GridLine { -24.0f, false, "-24 dB" }, GridLine { -36.0f, false, "-36 dB" },
-        GridLine { -48.0f, false, "-48 dB" }, GridLine { -60.0f, false, "-60 dB" },
-        GridLine { -72.0f, false, "-72 dB" }
-    };
-    GridLines grid;
-    for (const auto& line : all)
+    const auto step = gridStep (window.span());
+    const auto axisFrom = [step] (float minDb, float maxDb, bool withMinimum)
     {
-        if (! window.contains (line.db))
-            continue;
-        auto& added = grid.lines[grid.count++];
-        added = line;
-        added.horizontal = line.db > window.minDb;
-    }
-    return grid;
+        GridAxis axis;
+        for (auto k = (int) std::floor (maxDb / step + 0.001f); axis.count < GridAxis::capacity; --k)
+        {
+            const auto db = (float) k * step;
+            // The floor itself is the view's edge at every zoom.
+            if (db < minDb - 0.001f || (! withMinimum && db < minDb + 0.001f) || db < ViewWindow::floorDb + 0.001f)
+                break;
+            axis.lines[axis.count++] = { db, gridLabel (k * (int) step) };
+        }
+        return axis;
+    };
+    return { axisFrom (window.minDb, window.maxDb, true), axisFrom (window.outputMinDb(), window.outputMaxDb(), false) };
 }
 
-void appendGridSegments (const AreaMapping& mapping, const GridLines& grid, std::vector<juce::Point<float>>& points)
+void appendGridSegments (const AreaMapping& mapping, const GridLines& grid, juce::Rectangle<float> keepClear,
+                         std::vector<juce::Point<float>>& points)
 {
     const auto& area = mapping.area;
-    for (const auto& line : grid.items())
+    for (const auto& line : grid.vertical.items())
     {
         const auto x = mapping.x (line.db);
-        points.push_back ({ x, area.getBottom() });
-        points.push_back ({ x, area.getY() });
-        if (line.horizontal)
-        {
-            const auto y = mapping.y (line.db);
-            points.push_back ({ area.getX(), y });
-            points.push_back ({ area.getRight(), y });
-        }
+        appendAround (points, { x, area.getBottom() }, { x, area.getY() }, keepClear);
+    }
+    for (const auto& line : grid.horizontal.items())
+    {
+        const auto y = mapping.y (line.db);
+        appendAround (points, { area.getX(), y }, { area.getRight(), y }, keepClear);
     }
 }
 
-juce::Point<float> verticalLineLabel (const AreaMapping& mapping, float db, float s) noexcept
+std::optional<juce::Rectangle<float>> verticalLineLabel (const AreaMapping& mapping, float db,
+                                                         juce::Rectangle<float> size, float s) noexcept
 {
-    return { mapping.x (db) + 5.0f * s, mapping.area.getBottom() - 26.0f * s };
+    const auto placed = size.withPosition (mapping.x (db) + 5.0f * s, footLabelTop (mapping.area, s));
+    if (placed.getRight() > mapping.area.getRight() - labelMargin * s)
+        return std::nullopt;
+    return placed;
 }
 
-juce::Point<float> horizontalLineLabel (const AreaMapping& mapping, float db, float s) noexcept
+std::optional<juce::Rectangle<float>> horizontalLineLabel (const AreaMapping& mapping, float db,
+                                                           juce::Rectangle<float> size, float s) noexcept
 {
-    return { mapping.area.getX() + 2.0f * s, mapping.y (db) + 6.0f * s };
+    const auto placed = size.withPosition (mapping.area.getX() + 2.0f * s, mapping.y (db) + 6.0f * s);
+    if (placed.getBottom() > footLabelTop (mapping.area, s) - 2.0f * s)
+        return std::nullopt;
+    return placed;
 }
 
 //==============================================================================
@@ -118,7 +175,7 @@ juce::String outputLabelText (float outDb, float deltaDb)
 
 std::optional<juce::Point<float>> readoutPoint (const AreaMapping& mapping, float inDb, float outDb) noexcept
 {
-    const auto p = mapping.point (mapping.window.clamped (inDb), mapping.window.clamped (outDb));
+    const auto p = mapping.point (mapping.window.clamped (inDb), mapping.window.outputClamped (outDb));
     if (touches (mapping.area, p))
         return p;
     return std::nullopt;
@@ -157,10 +214,7 @@ std::span<const CurveNode> drawnNodes (const std::vector<CurveNode>& nodes) noex
     return std::span<const CurveNode> (nodes).subspan (1);
 }
 
-float nodeRadius (const CurveNode& node, float s) noexcept
-{
-    return (node.x == 0.0f ? zeroDbNodeRadiusPx : nodeRadiusPx) * s;
-}
+float nodeRadius (float s) noexcept { return nodeRadiusPx * s; }
 
 bool isNodeVisible (juce::Point<float> centre, float radius, float stroke, juce::Rectangle<float> area) noexcept
 {

@@ -17,15 +17,15 @@ namespace tessival
 */
 namespace overlayLayout
 {
-// A view window spread over a curve view's area, the same on both axes: the window's minimum
-// at the left and bottom edges, its maximum at the right and top. Not clamped.
+// A view window spread over a curve view's area: each axis's minimum at the left and bottom
+// edges, its maximum at the right and top. Not clamped.
 struct AreaMapping
 {
     juce::Rectangle<float> area;
     ViewWindow window;
 
     float x (float db) const noexcept { return area.getX() + window.fractionOf (db) * area.getWidth(); }
-    float y (float db) const noexcept { return area.getBottom() - window.fractionOf (db) * area.getHeight(); }
+    float y (float db) const noexcept { return area.getBottom() - window.outputFractionOf (db) * area.getHeight(); }
     juce::Point<float> point (float inDb, float outDb) const noexcept { return { x (inDb), y (outDb) }; }
 };
 
@@ -37,31 +37,45 @@ juce::uint32 withOpacity (juce::uint32 argb, float opacity) noexcept;
 juce::uint32 withAlpha (juce::uint32 rgb, float alpha) noexcept;
 
 //==============================================================================
-// One grid value inside the window; the line along the bottom edge would only double the
-// area's border, so the window's minimum gets no horizontal line.
 struct GridLine
 {
     float db = 0.0f;
-    bool horizontal = false;
     juce::String label; // "-12 dB"
 };
 
-struct GridLines
+// The values of one axis inside its window, from the loudest down.
+struct GridAxis
 {
-    std::array<GridLine, 7> lines;
+    static constexpr std::size_t capacity = 9;
+    std::array<GridLine, capacity> lines;
     std::size_t count = 0;
 
     std::span<const GridLine> items() const noexcept { return { lines.data(), count }; }
 };
 
-// The values 0, -12 .. -72 dB that lie inside the window, from 0 down.
+/*  Vertical lines at the input axis's values, horizontal ones at the output axis's. The line
+    along the bottom edge would only double the area's border, so the output window's minimum
+    gets none. */
+struct GridLines
+{
+    GridAxis vertical, horizontal;
+};
+
+// 12 dB over a wide window, 6 and then 3 dB as it narrows: never more than eight steps across.
+float gridStep (float spanDb) noexcept;
+// The multiples of the window's step that lie inside each axis's window.
 GridLines gridLinesIn (ViewWindow window);
-// Appends the grid as segments (pairs of points): a vertical line per value, a horizontal one
-// where it has one.
-void appendGridSegments (const AreaMapping& mapping, const GridLines& grid, std::vector<juce::Point<float>>& points);
-// Top-left corners of a value's label beside its vertical and its horizontal line.
-juce::Point<float> verticalLineLabel (const AreaMapping& mapping, float db, float s) noexcept;
-juce::Point<float> horizontalLineLabel (const AreaMapping& mapping, float db, float s) noexcept;
+// Appends the grid as segments (pairs of points), each line broken where it would cross keepClear.
+void appendGridSegments (const AreaMapping& mapping, const GridLines& grid, juce::Rectangle<float> keepClear,
+                         std::vector<juce::Point<float>>& points);
+
+/*  Where a value's label of the given size goes beside its vertical line (along the foot of the
+    area) or its horizontal line (down the left edge); none where it would be cut by the area's
+    edge or run into the labels along the foot. */
+std::optional<juce::Rectangle<float>> verticalLineLabel (const AreaMapping& mapping, float db,
+                                                         juce::Rectangle<float> size, float s) noexcept;
+std::optional<juce::Rectangle<float>> horizontalLineLabel (const AreaMapping& mapping, float db,
+                                                           juce::Rectangle<float> size, float s) noexcept;
 
 //==============================================================================
 // "-12.3 dB"; magnitudes below 0.05 read "0.0 dB" rather than "-0.0 dB".
@@ -94,8 +108,8 @@ juce::uint32 outputLabelColour (float deltaDb) noexcept;
 //==============================================================================
 // The nodes drawn: all but the anchor (node 0), and none of a list with fewer than two.
 std::span<const CurveNode> drawnNodes (const std::vector<CurveNode>& nodes) noexcept;
-// The last node, pinned at 0 dB input, is drawn large so that it is easy to grab.
-float nodeRadius (const CurveNode& node, float s) noexcept;
+// Every node is drawn the same size; the last one is as easy to grab as the others.
+float nodeRadius (float s) noexcept;
 // False when the disc would lie more than its radius, stroke and 2 px outside the area.
 bool isNodeVisible (juce::Point<float> centre, float radius, float stroke, juce::Rectangle<float> area) noexcept;
 

@@ -2,6 +2,7 @@
 // window's content. Without a display it brings its own Xvfb with software OpenGL.
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -26,7 +27,8 @@ namespace
 constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off] [--layout mono|stereo|5.1]\n"
                        "                     [--preset FILE|factory:NAME] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
                        "                     [--frames N] [--open none|presets|reset|about|question]\n"
-                       "                     [--pointer IN_DB,OUT_DB [--latch]] [--drag-bench] -o OUT.png\n";
+                       "                     [--zoom IN_DB,OUT_DB,NOTCHES] [--pointer IN_DB,OUT_DB [--latch]] [--drag-bench]\n"
+                       "                     -o OUT.png\n";
 
 // What is opened over the editor before the picture is taken.
 enum class Overlay
@@ -50,6 +52,8 @@ struct Options
     int frames = 8;
     Overlay open = Overlay::none;
     std::optional<juce::Point<float>> pointerDb; // rests on the curve view at this point of its window
+    std::optional<juce::Point<float>> zoomDb;    // where the wheel turns, in dB of the full view
+    int zoomNotches = 0;
     bool latchReadout = false;
     bool dragBenchmark = false;
     juce::File output;
@@ -61,6 +65,18 @@ std::optional<juce::Point<float>> parseDbPoint (const juce::String& text)
     if (parts.size() != 2 || ! parts[0].trim().containsOnly ("-.0123456789") || ! parts[1].trim().containsOnly ("-.0123456789"))
         return std::nullopt;
     return juce::Point<float> { parts[0].getFloatValue(), parts[1].getFloatValue() };
+}
+
+// "IN_DB,OUT_DB,NOTCHES": the point and a whole number of notches, up when positive.
+bool parseZoom (const juce::String& text, Options& options)
+{
+    const auto notches = text.fromLastOccurrenceOf (",", false, false).trim();
+    const auto point = parseDbPoint (text.upToLastOccurrenceOf (",", false, false));
+    if (! point || notches.isEmpty() || ! notches.containsOnly ("-0123456789"))
+        return false;
+    options.zoomDb = point;
+    options.zoomNotches = notches.getIntValue();
+    return true;
 }
 
 std::optional<Options> parseOptions (const juce::StringArray& args)
@@ -106,6 +122,11 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
             options.demoAudio = value == "demo";
         else if (flag == "--frames" && value.containsOnly ("0123456789") && value.getIntValue() > 0)
             options.frames = value.getIntValue();
+        else if (flag == "--zoom")
+        {
+            if (! parseZoom (value, options))
+                return std::nullopt;
+        }
         else if (flag == "--pointer" && parseDbPoint (value))
             options.pointerDb = parseDbPoint (value);
         else if (flag == "-o")
@@ -253,9 +274,24 @@ int run (const Options& options)
     if (tessivalEditor == nullptr)
         return 1;
     tessivalEditor->renderPassForBenchmarks().setWaitForGpu (true);
+    // The display's own pointer rests in the far corner, off the window, so no tooltip appears.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
+
+    if (options.zoomDb)
+    {
+        // The window the wheel leaves, notch by notch, as the curve view's own handler takes it.
+        auto& view = tessivalEditor->curveEditor (tessivalEditor->getSelectedCurve());
+        CurveViewMapping mapping { (float) view.getWidth(), (float) view.getHeight(), view.viewWindow() };
+        const auto at = mapping.toPixel (options.zoomDb->x, options.zoomDb->y);
+        constexpr float notch = 50.0f / 256.0f; // what the framework reports for one on X11
+        for (int i = 0; i < std::abs (options.zoomNotches); ++i)
+            mapping.window = curvegeometry::wheelViewWindow (mapping, at, { 0.0f, options.zoomNotches > 0 ? notch : -notch, false });
+        view.setViewWindow (mapping.window);
+    }
 
     DemoPlayer player (processor);
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -12,6 +12,11 @@ constexpr int animationPeriodMs = 16;
 double steadyNowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 juce::String centreTextFor (int curveIndex) { return curveIndex == 1 ? "MID" : (curveIndex == 2 ? "SIDE" : ""); }
+
+// One line that names every gesture, since none of them shows on the view itself.
+const char* const gesturesTooltip = "Click: add node \xc2\xb7 Drag: move \xc2\xb7 Click node: delete \xc2\xb7 "
+                                    "Right-click: hold readout \xc2\xb7 Wheel: zoom \xc2\xb7 Shift+wheel: pan "
+                                    "\xc2\xb7 Double-click: reset view";
 } // namespace
 
 CurveEditor::CurveEditor (TessivalAudioProcessor& processorToUse, int curveIndexToEdit)
@@ -20,6 +25,7 @@ CurveEditor::CurveEditor (TessivalAudioProcessor& processorToUse, int curveIndex
       clock (steadyNowMs)
 {
     setWantsKeyboardFocus (true);
+    setTooltip (juce::CharPointer_UTF8 (gesturesTooltip));
     overlayPublication.publishCentreText (centreTextFor (curveIndex));
     reload();
     setViewRange (ViewWindow::floorDb, 0.0f);
@@ -66,9 +72,13 @@ void CurveEditor::reload()
     publishCurve();
 }
 
-void CurveEditor::setViewRange (float a, float b)
+void CurveEditor::setViewRange (float a, float b) { setViewWindow (makeViewWindow (a, b)); }
+
+void CurveEditor::setViewWindow (ViewWindow newWindow)
 {
-    window = makeViewWindow (a, b);
+    if (newWindow == window)
+        return;
+    window = newWindow;
     overlayPublication.publishWindow (window);
 }
 
@@ -156,8 +166,7 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& e)
         if (! viewGestureStarted && ! curvegeometry::hasMovedBeyondThreshold (viewGesture->press, e.position, true))
             return;
         viewGestureStarted = true;
-        const auto moved = curvegeometry::dragViewWindow (*viewGesture, e.position, (float) getWidth());
-        setViewRange (moved.minDb, moved.maxDb);
+        setViewWindow (curvegeometry::dragViewWindow (*viewGesture, e.position, (float) getWidth()));
         return;
     }
 
@@ -195,6 +204,17 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     if (curvegeometry::isEmptySpace (curve, mapping(), e.position))
         setViewRange (ViewWindow::floorDb, 0.0f);
+}
+
+void CurveEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // A turn during a drag would move the view under the gesture's anchor.
+    if (mouseIsDown || (isReservedPoint != nullptr && isReservedPoint (e.position)))
+        return;
+    setViewWindow (curvegeometry::wheelViewWindow (mapping(), e.position,
+                                                   { wheel.deltaX, wheel.deltaY, e.mods.isShiftDown() }));
+    updateReadout (e.position);
+    updateToggle (e.position);
 }
 
 bool CurveEditor::keyPressed (const juce::KeyPress& key)

@@ -21,7 +21,7 @@ class TessivalAudioProcessor;
     the editor's GL pass draws from what it publishes (the overlay records and the curve table).
     Every edit reaches the audio thread through the processor's setCurve inside one named undo
     step. Message thread. */
-class CurveEditor final : public juce::Component, private juce::Timer
+class CurveEditor final : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
 {
 public:
     using Clock = std::function<double()>;
@@ -40,6 +40,7 @@ public:
     // Takes the curve from the model, unless the user is in the middle of changing it.
     void reload();
     void setViewRange (float a, float b);
+    void setViewWindow (ViewWindow);
     ViewWindow viewWindow() const noexcept { return window; }
     void publishSolo();
 
@@ -68,6 +69,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
 private:

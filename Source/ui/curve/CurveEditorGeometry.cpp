@@ -84,7 +84,26 @@ ViewWindow dragViewWindow (const ViewGestureStart& start, juce::Point<float> poi
     const auto span = std::clamp ((start.window.maxDb - start.window.minDb) / std::exp (offset.y * zoomRatePerPixel),
                                   ViewWindow::minimumSpanDb, ViewWindow::maximumSpanDb);
     const auto min = start.anchorDb - span * start.anchorFraction - offset.x / std::max (width, 1.0f) * span;
-    return makeViewWindow (min, min + span);
+    return viewWindowThrough (span, min, 0.0f, min + start.window.outputShiftDb, 0.0f);
+}
+
+ViewWindow wheelViewWindow (const CurveViewMapping& mapping, juce::Point<float> pointer, const WheelTurn& turn)
+{
+    if (mapping.isEmpty())
+        return mapping.window;
+    const auto panDelta = turn.pan ? turn.deltaY + turn.deltaX : turn.deltaX;
+    const auto zoomDelta = turn.pan ? 0.0f : turn.deltaY;
+
+    auto window = mapping.window;
+    if (zoomDelta != 0.0f)
+    {
+        const auto fx = std::clamp (pointer.x / mapping.width, 0.0f, 1.0f);
+        const auto fy = 1.0f - std::clamp (pointer.y / mapping.height, 0.0f, 1.0f);
+        window = zoomedAround (window, std::exp (zoomDelta * wheelZoomRate), fx, fy);
+    }
+    if (panDelta != 0.0f)
+        window = pannedBy (window, panDelta * wheelPanRate * window.span());
+    return window;
 }
 
 bool hasMovedBeyondThreshold (juce::Point<float> press, juce::Point<float> pointer, bool perAxis) noexcept

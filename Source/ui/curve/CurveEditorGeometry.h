@@ -18,6 +18,10 @@ constexpr float edgeMargin = 10.0f;
 constexpr float snapEngageDistance = 60.0f;
 constexpr float snapReleaseDistance = 66.0f;
 constexpr float zoomRatePerPixel = 0.0055f;
+// Per unit of the wheel's delta: a notch narrows the window by about a fifth.
+constexpr float wheelZoomRate = 1.2f;
+// Per unit of the wheel's delta, as a share of the window's span.
+constexpr float wheelPanRate = 0.5f;
 
 // The first node in list order within the hit radius (nodes outside the view count), or -1.
 int nodeAt (const CurveWorkingCopy&, const CurveViewMapping&, juce::Point<float> pointer);
@@ -45,8 +49,18 @@ struct ViewGestureStart
 
 ViewGestureStart beginViewGesture (const CurveViewMapping&, juce::Point<float> press);
 // Dragging down narrows the window (to 12 dB), up widens it (to 84 dB); sideways pans, the
-// anchor level staying under the pointer's fraction of the width.
+// anchor level staying under the pointer's fraction of the width. The output axis keeps its shift.
 ViewWindow dragViewWindow (const ViewGestureStart&, juce::Point<float> pointer, float width);
+
+struct WheelTurn
+{
+    float deltaX = 0.0f, deltaY = 0.0f; // as the framework reports them: up and right positive
+    bool pan = false;                   // Shift held
+};
+
+// The wheel zooms around the pointer, up narrowing, so the point under it stays there; a
+// sideways turn, or any turn with Shift, pans along the unity line, up and right to louder.
+ViewWindow wheelViewWindow (const CurveViewMapping&, juce::Point<float> pointer, const WheelTurn&);
 
 bool hasMovedBeyondThreshold (juce::Point<float> press, juce::Point<float> pointer, bool perAxis) noexcept;
 

@@ -11,6 +11,6 @@ float CurveViewMapping::xToDb (float px) const noexcept
 
 float CurveViewMapping::yToDb (float py) const noexcept
 {
-    return window.dbAt (height > 0.0f ? 1.0f - std::clamp (py / height, 0.0f, 1.0f) : 0.0f);
+    return window.outputDbAt (height > 0.0f ? 1.0f - std::clamp (py / height, 0.0f, 1.0f) : 0.0f);
 }
 } // namespace tessival

@@ -6,8 +6,8 @@
 
 namespace tessival
 {
-/*  Between a curve view's logical pixels (top-left origin, width w, height h) and dB on both
-    axes through its view window. */
+/*  Between a curve view's logical pixels (top-left origin, width w, height h) and dB, input
+    across and output up, through its view window. */
 struct CurveViewMapping
 {
     float width = 0.0f, height = 0.0f;
@@ -22,7 +22,7 @@ struct CurveViewMapping
 
     // Not clamped: points outside the window land outside the component.
     float xToPixel (float db) const noexcept { return window.fractionOf (db) * width; }
-    float yToPixel (float db) const noexcept { return (1.0f - window.fractionOf (db)) * height; }
+    float yToPixel (float db) const noexcept { return (1.0f - window.outputFractionOf (db)) * height; }
     juce::Point<float> toPixel (float xDb, float yDb) const noexcept { return { xToPixel (xDb), yToPixel (yDb) }; }
 };
 } // namespace tessival

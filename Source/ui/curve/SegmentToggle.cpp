@@ -30,7 +30,7 @@ bool endNodeNear (const CurveWorkingCopy& copy, const CurveViewMapping& mapping,
     return std::any_of (nodes.begin() + segment, nodes.begin() + segment + 2,
                         [&] (const CurveNode& node)
                         {
-                            return mapping.window.contains (node.x) && mapping.window.contains (node.y) &&
+                            return mapping.window.contains (node.x) && mapping.window.outputContains (node.y) &&
                                    mapping.toPixel (node.x, node.y).getDistanceFrom (pointer) <=
                                        SegmentToggle::nodeExclusion;
                         });

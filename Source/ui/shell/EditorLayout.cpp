@@ -120,7 +120,7 @@ public:
     int outputPanel (int x, int top, int column)
     {
         place (C::autoGain, x, top + 8, 151, 20);
-        place (C::gainCompLabel, x + 86, top + 8, 65, 20);
+        place (C::gainCompLabel, x + 96, top + 8, 65, 20);
         gainMatchRow (C::peakCaption, C::peakValue, C::peakMatch, x, top + 33);
         gainMatchRow (C::rmsCaption, C::rmsValue, C::rmsMatch, x, top + 58);
         row (C::mixCaption, C::mix, x, top + 83);

@@ -697,10 +697,27 @@ bool TessivalAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     auto& history = processor.undoHistory();
     if (history.isInTransaction())
         return true;
+    const auto before = curveShapes();
     const auto applied = (isY || modifiers.isShiftDown()) ? history.redo() : history.undo();
-    if (applied)
-        refreshFromModel();
+    if (! applied)
+        return true;
+    refreshFromModel();
+    // The mid and side curves are only reachable through the selector, with more than one channel.
+    const auto shown = curveToShow (before, curveShapes(), selectedCurve);
+    if (multiChannelInput && shown != selectedCurve)
+    {
+        curveSelector.control().select (shown, false);
+        selectCurve (shown);
+    }
     return true;
+}
+
+CurveShapes TessivalAudioProcessorEditor::curveShapes() const
+{
+    CurveShapes shapes;
+    for (int index = 0; index < (int) shapes.size(); ++index)
+        shapes[(std::size_t) index] = { processor.getCurveNodes (index), processor.getCurveSegmentKinds (index) };
+    return shapes;
 }
 
 void TessivalAudioProcessorEditor::visibilityChanged()

@@ -19,6 +19,7 @@
 #include "ui/controls/UiPanel.h"
 #include "ui/curve/CurveEditor.h"
 #include "ui/curve/CurveSelector.h"
+#include "ui/curve/CurveToShow.h"
 #include "ui/meter/GainChangeMeter.h"
 #include "ui/meter/GainMatchRows.h"
 #include "ui/shell/AudioStopWatch.h"
@@ -128,6 +129,7 @@ private:
     void copyAB();
     void dismissUiSizeCallout();
     void applyResetMenuChoice (int item);
+    CurveShapes curveShapes() const;
     EditorCallout& launchCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
                                      float arrowSize);
     static void dismissCallout (juce::Component::SafePointer<EditorCallout>& callout);
@@ -174,6 +176,8 @@ private:
     AudioStopWatch audioStopWatch;
     EditorLayout layout;
     ChildMouseRelay childMouse { *this, *this };
+    // Inside the editor rather than on the desktop, so a host's embedding keeps it in the window.
+    juce::TooltipWindow tooltips { this, 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessorEditor)
 };
