@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gl/FramePacer.h"
+#include "gl/FrameScheduler.h"
 #include "processor/AnalysisRing.h"
 #include "ui/shell/AudioStopWatch.h"
 
@@ -61,6 +62,30 @@ TEST (FramePacer, MoreThanOneBlockOfFramesDropsTheOldestAndARestartShowsItsFrame
     EXPECT_EQ (pacer.queued(), 0);
     EXPECT_TRUE (pacer.hasDisplayed());
     EXPECT_EQ ((int) pacer.displayed().values[0], 42);
+}
+
+TEST (FrameScheduler, AsksOnlyWhenAFrameIsOwedAndNeverMoreThanSixtyTimesASecond)
+{
+    // Ticks whose spacing the timer does not keep: 16 ms, with every fourth one late or early.
+    const auto requestsOver = [] (FrameScheduler& scheduler, double fromMs, double toMs, bool owed)
+    {
+        int requests = 0, tick = 0;
+        for (auto t = fromMs; t < toMs; t += (++tick % 4 == 0 ? 23.0 : 14.0))
+            requests += scheduler.shouldRequest (owed, t) ? 1 : 0;
+        return requests;
+    };
+    FrameScheduler scheduler;
+    EXPECT_EQ (requestsOver (scheduler, 0.0, 1000.0, false), 0);
+    const auto busy = requestsOver (scheduler, 1000.0, 3000.0, true);
+    EXPECT_LE (busy, 121); // 60 a second, and the first at once
+    EXPECT_GE (busy, 100);
+
+    // After a quiet spell the first frame comes at once, and no banked frames follow it.
+    EXPECT_EQ (requestsOver (scheduler, 3000.0, 8000.0, false), 0);
+    EXPECT_TRUE (scheduler.shouldRequest (true, 8000.0));
+    EXPECT_FALSE (scheduler.shouldRequest (true, 8001.0));
+    EXPECT_FALSE (scheduler.shouldRequest (true, 8016.0));
+    EXPECT_TRUE (scheduler.shouldRequest (true, 8017.0));
 }
 
 TEST (AnalysisRing, OnlyTheConsumerSkipsAndOnlyWhatWasWrittenBeforeTheRequest)

@@ -191,8 +191,11 @@ TEST_F (EditorCurveTest, RestingOverTheViewShowsATooltipThatNamesItsGestures)
         EXPECT_TRUE (view().getTooltip().contains (gesture)) << gesture;
     EXPECT_TRUE (editor->getLocalBounds().contains (tip()->getBounds())); // inside the host's window
 
-    pointer.click (view(), { 60.0f, 60.0f }); // a press puts it away
+    // Moving on puts it away at once, so it never stands where the user reaches next.
+    pointer.moveTo (view(), { 64.0f, 40.0f });
     EXPECT_TRUE (pumpUntil ([&] { return tip() == nullptr; }));
+    letTimersRun (400.0);
+    EXPECT_EQ (tip(), nullptr); // not back before the pointer rests again
 }
 
 TEST_F (EditorCurveTest, AnUndoOrRedoShowsTheCurveItChanged)

@@ -405,7 +405,7 @@ TEST_F (EditorTest, SizeButtonOpensTheCalloutOnlyForAClickInsideIt)
     EXPECT_EQ (e.getUiSizeCallout() != nullptr, ! wasOpen);
 }
 
-// On screen: the GL context comes up, draws frames without GL errors and goes away again.
+// On screen: the GL context comes up, draws its first frame without GL errors and goes away again.
 TEST_F (EditorTest, OpensOnScreenAndDrawsWithoutGlErrorsRepeatedly)
 {
     for (int round = 0; round < 3; ++round)
@@ -413,17 +413,47 @@ TEST_F (EditorTest, OpensOnScreenAndDrawsWithoutGlErrorsRepeatedly)
         auto& e = openEditor();
         e.addToDesktop (0);
         e.setVisible (true);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (e.renderPassForTests().framesRendered() < 3 &&
-               juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
-        {
-            test::pumpMessages();
-            juce::Thread::sleep (5);
-        }
-        EXPECT_GE (e.renderPassForTests().framesRendered(), 3);
+        EXPECT_TRUE (test::pumpUntil ([&] { return e.renderPassForTests().framesRendered() >= 1; }));
         EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
         closeEditor();
     }
+}
+
+// Several instances stay open in a session: with nothing playing and no one at the mouse, an
+// editor draws nothing, and a change it shows costs one frame.
+TEST_F (EditorTest, DrawsNoFramesWhileIdleAndOneFrameForAChangeItShows)
+{
+    auto& e = openEditor();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    const auto frames = [&e] { return e.renderPassForTests().framesRendered(); };
+    ASSERT_TRUE (test::pumpUntil ([&] { return frames() >= 1; }));
+
+    // Whatever the opening set moving comes to rest (the window manager placing the window too).
+    auto shown = frames();
+    auto quietSince = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < 1000 && juce::Time::getMillisecondCounterHiRes() - quietSince < 500.0; ++i)
+    {
+        test::letTimersRun (10.0);
+        if (frames() != shown)
+        {
+            shown = frames();
+            quietSince = juce::Time::getMillisecondCounterHiRes();
+        }
+    }
+
+    const auto idle = frames();
+    test::letTimersRun (1000.0);
+    EXPECT_EQ (frames(), idle) << "frames drawn over a second of idling";
+
+    for (const auto* id : { ParamIds::bypass, ParamIds::asymMode })
+    {
+        const auto before = frames();
+        setParameter (id, 1.0f);
+        test::letTimersRun (300.0);
+        EXPECT_EQ (frames(), before + 1) << id;
+    }
+    EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
 }
 } // namespace
 } // namespace tessival

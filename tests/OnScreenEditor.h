@@ -81,11 +81,16 @@ protected:
     // Until the window manager has placed the window and it draws: real pointer events need both.
     void waitUntilPlacedAndDrawing()
     {
+        // The editor draws only what changed: it is asked for frames until a few have come, the
+        // GL window being up by then, and the window manager may still move the window after
+        // them, so its position must hold for a while too.
         auto position = editor->getScreenPosition();
-        for (int i = 0; i < 400 && (editor->renderPassForTests().framesRendered() < 2 || editor->getScreenPosition() != position); ++i)
+        for (int i = 0, steady = 0; i < 400 && (editor->renderPassForTests().framesRendered() < 3 || steady < 10); ++i)
         {
-            position = editor->getScreenPosition();
+            editor->requestFrame();
             letTimersRun (20.0);
+            steady = editor->getScreenPosition() == position ? steady + 1 : 0;
+            position = editor->getScreenPosition();
         }
     }
 

@@ -36,6 +36,13 @@ void RealPointer::moveTo (const juce::Component& component, juce::Point<float> l
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto screen = component.localPointToGlobal (local).roundToInt();
+        // A repeated move to the same point is no move at all: a tooltip that went away under
+        // the pointer leaves it over nothing until the hand stirs, so it stirs.
+        if (attempt > 0)
+        {
+            XTestFakeMotionEvent (x11 (display), -1, screen.x + 1, screen.y + 1, CurrentTime);
+            settle();
+        }
         XTestFakeMotionEvent (x11 (display), -1, screen.x, screen.y, CurrentTime);
         settle();
         const auto* under = mouse.getComponentUnderMouse();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "model/TransferCurve.h"
@@ -34,7 +36,11 @@ public:
         pending = table;
         dirty = true;
         hasTable = true;
+        ++sets;
     }
+
+    // Grows with every table set: a changed count means the view needs drawing again.
+    std::uint32_t version() const noexcept { return sets.load (std::memory_order_acquire); }
 
     // Render thread: copies the table when a new one arrived since the last call.
     bool takeIfNew (CurveLut& destination)
@@ -61,5 +67,6 @@ private:
     std::mutex mutex;
     CurveLut pending;
     bool dirty = false, hasTable = false;
+    std::atomic<std::uint32_t> sets { 0 };
 };
 } // namespace tessival

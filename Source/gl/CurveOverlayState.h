@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -82,15 +84,18 @@ class CurveOverlayPublication
 public:
     CurveOverlayPublication() { state.nodes.reserve (64); }
 
-    void publishNodes (const std::vector<CurveNode>& nodes) { withLock ([&] { state.nodes = nodes; }); }
-    void publishCentreText (const juce::String& text) { withLock ([&] { state.centreText = text; }); }
-    void publishReadout (const ReadoutState& readout) { withLock ([&] { state.readout = readout; }); }
-    void publishSegmentToggle (const SegmentToggleState& toggle) { withLock ([&] { state.toggle = toggle; }); }
-    void publishSolo (const SoloBadgeState& solo) { withLock ([&] { state.solo = solo; }); }
-    void publishWindow (ViewWindow window) { withLock ([&] { state.window = window; }); }
+    void publishNodes (const std::vector<CurveNode>& nodes) { publish ([&] { state.nodes = nodes; }); }
+    void publishCentreText (const juce::String& text) { publish ([&] { state.centreText = text; }); }
+    void publishReadout (const ReadoutState& readout) { publish ([&] { state.readout = readout; }); }
+    void publishSegmentToggle (const SegmentToggleState& toggle) { publish ([&] { state.toggle = toggle; }); }
+    void publishSolo (const SoloBadgeState& solo) { publish ([&] { state.solo = solo; }); }
+    void publishWindow (ViewWindow window) { publish ([&] { state.window = window; }); }
 
     // Copies into a record the caller keeps, so the node list's storage is reused frame after frame.
     void copyTo (CurveOverlayState& destination) const { withLock ([&] { destination = state; }); }
+
+    // Grows with every publication: a changed count means the view needs drawing again.
+    std::uint32_t version() const noexcept { return publications.load (std::memory_order_acquire); }
 
 private:
     template <typename Fn>
@@ -100,7 +105,15 @@ private:
         fn();
     }
 
+    template <typename Fn>
+    void publish (Fn&& fn)
+    {
+        withLock (std::forward<Fn> (fn));
+        publications.fetch_add (1, std::memory_order_acq_rel);
+    }
+
     mutable std::mutex mutex;
     CurveOverlayState state;
+    std::atomic<std::uint32_t> publications { 0 };
 };
 } // namespace tessival

@@ -75,6 +75,7 @@ void EditorRenderPass::drainAnalysis (AnalysisFeed& feed, bool asymmetric)
                        for (auto& view : views)
                            view.history.push (frame, asymmetric);
                    });
+    framesPending.store (pacer.queued() > 0, std::memory_order_release);
 }
 
 // Audio stopped: what is still unread is stale, and the display drops once to the feed's
@@ -108,6 +109,7 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
                                GlSegmentedControl& curveSelector)
 {
     const auto started = juce::Time::getMillisecondCounterHiRes();
+    lapStartedMs = started;
     drainAnalysis (feed, state.asymmetric);
 
     const auto region = state.glRegion;
@@ -131,6 +133,7 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     }
 
     background.draw (backgroundTop, state.bypassed ? bypassedBackgroundBottom : backgroundBottom);
+    lap (Stage::background);
 
     const auto meter = toPhysical (state.meter, region, scale);
     meterBars.draw (meter, state.meterInfo, state.bypassed, viewportWidth, viewportHeight, scale);
@@ -139,6 +142,7 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     drawMeterLabels (meterLabels, meter, state.meterInfo, state.meterLabelBottomStrip);
 
     drawIcon (context, state, scale, viewportWidth, viewportHeight);
+    lap (Stage::meter);
 
     if (state.visibleCurve >= 0 && ! state.curveView.isEmpty())
     {
@@ -175,16 +179,31 @@ void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const Editor
 
     view.history.draw (area, viewportWidth, viewportHeight, view.overlayCopy.window, state.inputChannels,
                        state.bypassed);
+    lap (Stage::history);
     view.curve.drawCurveFill (area, viewportWidth, viewportHeight);
     view.curve.drawCurveLine (area, viewportWidth, viewportHeight, 2.6f * scale, curveLineColour);
+    lap (Stage::curve);
     view.overlay.draw (view.overlayCopy, area, scale, viewportWidth, viewportHeight);
+    lap (Stage::overlay);
     if (! state.bypassed && (state.curveEnableMask & (1 << index)) != 0)
         drawLiveLevels (view, index, state, feed, area, viewportWidth, viewportHeight);
     if (state.multiChannelInput)
         curveSelector.draw (context, viewportWidth, viewportHeight, scale,
                             std::max (8.0f, scale), state.glRegion.getPosition());
+    lap (Stage::live);
 
     glDisable (GL_SCISSOR_TEST);
+}
+
+void EditorRenderPass::lap (Stage stage)
+{
+    if (! waitForGpu)
+        return;
+    glFinish();
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    auto& total = stageMs[(std::size_t) stage];
+    total.store (total.load() + now - lapStartedMs);
+    lapStartedMs = now;
 }
 
 void EditorRenderPass::drawLiveLevels (CurveView& view, int index, const EditorFrameState& state, AnalysisFeed& feed,

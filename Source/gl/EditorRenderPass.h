@@ -36,7 +36,6 @@ struct EditorFrameState
     int inputChannels = 2;
     float physicalPixelScale = 1.0f;
 
-    // Read on the render thread at the start of each frame.
     bool bypassed = false;
     bool asymmetric = false;
     int curveEnableMask = 7;
@@ -63,6 +62,11 @@ public:
     // Any thread: at the next frame the unread analysis frames are dropped and the display
     // restarts from the feed's latest values (used when audio has stopped).
     void requestDisplayReset() noexcept { displayResetRequested.store (true, std::memory_order_release); }
+    // Any thread: the pacer still holds frames due later, or a reset is waiting to be shown.
+    bool wantsAnotherFrame() const noexcept
+    {
+        return framesPending.load (std::memory_order_acquire) || displayResetRequested.load (std::memory_order_acquire);
+    }
 
     static constexpr juce::uint32 clearColour = 0xff360b28;
     static constexpr juce::uint32 backgroundTop = 0xff000000;
@@ -85,6 +89,24 @@ public:
     // GL has drawn it (glFinish), so a software renderer's drawing counts too.
     double renderMilliseconds() const noexcept { return renderMs.load(); }
     void setWaitForGpu (bool shouldWait) noexcept { waitForGpu = shouldWait; }
+
+    // Where a frame's time goes, summed over frames; measured only while waiting for the GPU.
+    enum class Stage
+    {
+        background,
+        meter, // bars, scale, letters and the size icon
+        history,
+        curve, // fill and line
+        overlay,
+        live, // the live levels and the curve selector
+        count
+    };
+    static constexpr const char* stageName (Stage stage) noexcept
+    {
+        constexpr const char* names[] { "background", "meter", "history", "curve", "overlay", "live and selector" };
+        return names[(int) stage];
+    }
+    double stageMilliseconds (Stage stage) const noexcept { return stageMs[(std::size_t) stage].load(); }
 
 private:
     struct CurveView
@@ -113,7 +135,7 @@ private:
     std::array<CurveView, 3> views { CurveView (0), CurveView (1), CurveView (2) };
     std::array<CurveViewSource, 3> viewSources {};
     FramePacer pacer;
-    std::atomic<bool> displayResetRequested { false };
+    std::atomic<bool> displayResetRequested { false }, framesPending { false };
     ImageQuadRenderer images;
     juce::OpenGLTexture iconTexture;
     float iconBuiltForScale = 0.0f;
@@ -125,5 +147,9 @@ private:
     std::atomic<int> frames { 0 }, errors { 0 };
     std::atomic<double> renderMs { 0.0 };
     std::atomic<bool> waitForGpu { false };
+    std::array<std::atomic<double>, (std::size_t) Stage::count> stageMs {};
+    double lapStartedMs = 0.0;
+    // With waitForGpu: what the GL did since the last lap counts to stage.
+    void lap (Stage stage);
 };
 } // namespace tessival

@@ -65,6 +65,7 @@ public:
 
     int writePosition() const noexcept { return writeIndex.load (std::memory_order_acquire); }
     int readPosition() const noexcept { return readIndex.load (std::memory_order_acquire); }
+    bool hasUnread() const noexcept { return writePosition() != readPosition(); }
     int droppedFrames() const noexcept { return dropped.load (std::memory_order_relaxed); }
 
 private:

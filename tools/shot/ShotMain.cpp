@@ -3,13 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DemoPlayer.h"
+#include "EditorBench.h"
 #include "MessagePump.h"
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
@@ -28,7 +29,8 @@ constexpr auto usage = "usage: tessival-shot [--size S|M|L|XL] [--params on|off]
                        "                     [--preset FILE|factory:NAME] [--preset-folder DIR] [--set ID=VALUE]... [--audio none|demo]\n"
                        "                     [--frames N] [--open none|presets|reset|about|question]\n"
                        "                     [--zoom IN_DB,OUT_DB,NOTCHES] [--pointer IN_DB,OUT_DB [--latch]] [--drag-bench]\n"
-                       "                     -o OUT.png\n";
+                       "                     -o OUT.png\n"
+                       "       tessival-shot --editor-bench\n";
 
 // What is opened over the editor before the picture is taken.
 enum class Overlay
@@ -56,6 +58,7 @@ struct Options
     int zoomNotches = 0;
     bool latchReadout = false;
     bool dragBenchmark = false;
+    bool editorBench = false;
     juce::File output;
 };
 
@@ -88,6 +91,11 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
         if (flag == "--latch" || flag == "--drag-bench")
         {
             (flag == "--latch" ? options.latchReadout : options.dragBenchmark) = true;
+            continue;
+        }
+        if (flag == "--editor-bench")
+        {
+            options.editorBench = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -134,89 +142,13 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
         else
             return std::nullopt;
     }
+    if (options.editorBench)
+        return options;
     if (options.output == juce::File() || (options.latchReadout && ! options.pointerDb))
         return std::nullopt;
     return options;
 }
 
-// Feeds the demo signal in real-time sized blocks, looping, as a host's audio thread would.
-class DemoPlayer
-{
-public:
-    explicit DemoPlayer (TessivalAudioProcessor& p)
-        : processor (p),
-          signal (render::makeDemoSignal()),
-          block (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize)
-    {
-    }
-
-    void playUntil (double nowMs)
-    {
-        while (playedMs < nowMs)
-        {
-            block.clear();
-            for (int ch = 0; ch < processor.getMainBusNumInputChannels(); ++ch)
-                block.copyFrom (ch, 0, signal, ch % signal.getNumChannels(), position, blockSize);
-            juce::MidiBuffer midi;
-            processor.processBlock (block, midi);
-            position = (position + blockSize) % (signal.getNumSamples() - blockSize);
-            playedMs += 1000.0 * blockSize / render::demoSampleRate;
-        }
-    }
-
-    static constexpr int blockSize = 512;
-
-private:
-    TessivalAudioProcessor& processor;
-    juce::AudioBuffer<float> signal;
-    juce::AudioBuffer<float> block;
-    int position = 0;
-    double playedMs = 0.0;
-};
-
-// CPU time of the calling thread: on a machine whose cores the software renderer keeps busy, wall
-// time would count the waits for a core too.
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return 1000.0 * (double) now.tv_sec + (double) now.tv_nsec / 1.0e6;
-}
-
-/*  Drags the last node of the shown curve up and down for two seconds, one pointer move per
-    16 ms tick, and prints the message thread's time per tick: the drag itself, its commits to the
-    model and whatever else the editor does in that time. */
-template <typename DrawUntil>
-void benchmarkDrag (TessivalAudioProcessorEditor& editor, DrawUntil&& drawUntil)
-{
-    auto& view = editor.curveEditor (editor.getSelectedCurve());
-    const CurveViewMapping mapping { (float) view.getWidth(), (float) view.getHeight(), view.viewWindow() };
-    const auto& last = view.workingCopy().nodes().back();
-    const auto start = mapping.toPixel (last.x, last.y);
-    test::SyntheticMouse mouse (view);
-    mouse.press (start.x, start.y);
-
-    constexpr int ticks = 125;
-    double cpuMs = 0.0, worstCpuMs = 0.0, wallMs = 0.0;
-    for (int tick = 0; tick < ticks; ++tick)
-    {
-        const auto began = juce::Time::getMillisecondCounterHiRes();
-        const auto cpuBegan = threadCpuMilliseconds();
-        mouse.dragTo (start.x, start.y + 60.0f * std::sin ((float) tick * 0.2f) + 30.0f);
-        test::pumpMessages();
-        const auto cpu = threadCpuMilliseconds() - cpuBegan;
-        const auto wall = juce::Time::getMillisecondCounterHiRes() - began;
-        cpuMs += cpu;
-        worstCpuMs = std::max (worstCpuMs, cpu);
-        wallMs += wall;
-        juce::Thread::sleep (std::max (0, 16 - (int) wall));
-    }
-    mouse.release();
-    drawUntil (0, 0.0);
-    std::printf ("message thread while dragging: %.3f ms of CPU per 16 ms tick on average, %.3f ms at worst, "
-                 "%.3f ms of wall time on average, over %d ticks\n",
-                 cpuMs / ticks, worstCpuMs, wallMs / ticks, ticks);
-}
 
 // The window the overlay opened in, if it is (still) open.
 juce::Component* overlayWindow (const TessivalAudioProcessorEditor& editor, Overlay overlay)
@@ -297,11 +229,13 @@ int run (const Options& options)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto elapsed = [start] { return juce::Time::getMillisecondCounterHiRes() - start; };
     // A few frames after the window settled; software GL is slow, so wait for frames, not time.
+    // The editor draws only what changed: the tool asks for frames, so that it can count them.
     const auto drawUntil = [&] (int frames, double minimumMs)
     {
         while (elapsed() < 20000.0 &&
                (tessivalEditor->renderPassForTests().framesRendered() < frames || elapsed() < minimumMs))
         {
+            tessivalEditor->requestFrame();
             test::pumpMessages();
             if (options.demoAudio)
                 player.playUntil (elapsed());
@@ -320,7 +254,7 @@ int run (const Options& options)
     const auto msPerFrame = (pass.renderMilliseconds() - warmUpMs) / std::max (1, measuredFrames);
 
     if (options.dragBenchmark)
-        benchmarkDrag (*tessivalEditor, drawUntil);
+        benchmarkDrag (*tessivalEditor);
 
     if (options.pointerDb)
     {
@@ -408,5 +342,5 @@ int main (int argc, char** argv)
         return 1;
 
     juce::ScopedJuceInitialiser_GUI gui;
-    return tessival::shot::run (*options);
+    return options->editorBench ? tessival::shot::runEditorBench() : tessival::shot::run (*options);
 }

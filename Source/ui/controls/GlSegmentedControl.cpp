@@ -127,6 +127,7 @@ void GlSegmentedControl::publish (bool labelsChanged)
         published.items.swapWith (items);
         ++published.labelsRevision;
     }
+    publications.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void GlSegmentedControl::takeSnapshot()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include <juce_opengl/juce_opengl.h>
@@ -78,6 +80,9 @@ public:
                juce::Point<int> glRegionOrigin);
     void contextClosing();
 
+    // Grows with every publication: a changed count means the control needs drawing again.
+    std::uint32_t version() const noexcept { return publications.load (std::memory_order_acquire); }
+
 private:
     // What one frame draws.
     struct Snapshot
@@ -110,6 +115,7 @@ private:
     // message thread and copied on the render thread only when they changed.
     juce::SpinLock publishedLock;
     Snapshot published;
+    std::atomic<std::uint32_t> publications { 0 };
 
     // Render thread.
     Snapshot frame;

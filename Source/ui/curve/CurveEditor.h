@@ -47,6 +47,8 @@ public:
     // What the render pass reads (each synchronised on its own).
     CurveOverlayPublication& overlay() noexcept { return overlayPublication; }
     PendingCurveLut& curveTable() noexcept { return pendingTable; }
+    // Grows with everything this view publishes.
+    std::uint32_t publishedVersion() const noexcept { return overlayPublication.version() + pendingTable.version(); }
 
     // Presses the editor keeps for itself (the curve selector drawn over this view).
     std::function<bool (juce::Point<float>)> isReservedPoint;

@@ -8,7 +8,6 @@ namespace tessival
 GainChangeMeter::GainChangeMeter (TessivalAudioProcessor& p) : processor (p)
 {
     snapshot.range = meterGeometry::defaultRange;
-    startTimer (16);
 }
 
 std::array<float, numMeterValues> GainChangeMeter::valuesFrom (const float* latest, int inputChannels,

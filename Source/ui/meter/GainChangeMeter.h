@@ -11,10 +11,10 @@ namespace tessival
 class TessivalAudioProcessor;
 
 /*  The meter strip right of the curve view: how much gain the engine applies right now. It
-    reads the processor's latest gains every 16 ms and zooms its dB range when dragged; the
-    editor's GL pass draws it from the snapshot `info()`. Presses inside the excluded area (the
-    UI-size button in its corner) fall through to the editor. Message thread. */
-class GainChangeMeter final : public juce::Component, private juce::Timer
+    reads the processor's latest gains at each of the editor's ticks (update) and zooms its dB
+    range when dragged; the editor's GL pass draws it from the snapshot `info()`. Presses inside
+    the excluded area (the UI-size button in its corner) fall through to the editor. Message thread. */
+class GainChangeMeter final : public juce::Component
 {
 public:
     explicit GainChangeMeter (TessivalAudioProcessor&);
@@ -28,7 +28,7 @@ public:
 
     const MeterInfo& info() const noexcept { return snapshot; }
     void setExcludedArea (juce::Rectangle<int> area) { excludedArea = area; }
-    // Reads the processor now rather than at the next tick.
+    // Reads the processor's latest gains and mode.
     void update();
 
     bool hitTest (int x, int y) override;
@@ -39,7 +39,6 @@ public:
     void resized() override;
 
 private:
-    void timerCallback() override { update(); }
     void setRange (float newRange);
     void changed();
 

@@ -1,4 +1,5 @@
 #include "ui/shell/TessivalAudioProcessorEditor.h"
+#include "ui/shell/WindowSystemEvents.h"
 
 #include "model/UndoStep.h"
 #include "processor/ParameterIds.h"
@@ -60,7 +61,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     addAndMakeVisible (glRegion);
     glRegion.toBack();
     openGLContext.setRenderer (this);
-    openGLContext.setContinuousRepainting (true);
+    // Frames are asked for only when something drawn changed (see requestFrameIfOwed).
+    openGLContext.setContinuousRepainting (false);
     openGLContext.setComponentPaintingEnabled (false);
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     openGLContext.attachTo (glRegion);
@@ -392,9 +394,50 @@ void TessivalAudioProcessorEditor::publishFrameState()
     state.multiChannelInput = multiChannelInput;
     state.inputChannels = processor.getMainBusNumInputChannels();
     state.physicalPixelScale = physicalPixelScale;
+    state.bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
+    state.asymmetric = parameterValue (processor.parameters, ParamIds::asymMode) > 0.5f;
+    state.curveEnableMask = processor.curveEnableMask.load();
 
     const juce::SpinLock::ScopedLockType lock (frameStateLock);
     frameState = state;
+    ++frameStateVersion;
+}
+
+bool TessivalAudioProcessorEditor::drawnSwitchesChanged() const
+{
+    const auto shown = frameStateSnapshot();
+    return shown.bypassed != (parameterValue (processor.parameters, ParamIds::bypass) > 0.5f) ||
+           shown.asymmetric != (parameterValue (processor.parameters, ParamIds::asymMode) > 0.5f) ||
+           shown.curveEnableMask != processor.curveEnableMask.load();
+}
+
+std::uint32_t TessivalAudioProcessorEditor::drawnStateVersion() const
+{
+    auto version = curveSelector.control().version();
+    for (const auto& editor : curveEditors)
+        version += editor.publishedVersion();
+    const juce::SpinLock::ScopedLockType lock (frameStateLock);
+    return version + frameStateVersion;
+}
+
+void TessivalAudioProcessorEditor::requestFrameIfOwed()
+{
+    if (drawnSwitchesChanged())
+        publishFrameState();
+
+    // A request made before the context could draw (the window not yet mapped) is dropped by
+    // the framework: it is made again until a frame has come.
+    const auto framesNow = renderPass.framesRendered();
+    const auto lastRequestUnanswered = framesNow == framesAtLastRequest;
+    const auto version = drawnStateVersion();
+    const auto owed = version != versionAtLastRequest || frameRequestedByCaller || lastRequestUnanswered ||
+                      processor.analysisFeed().ring().hasUnread() || renderPass.wantsAnotherFrame();
+    if (! frameScheduler.shouldRequest (owed, nowMs()))
+        return;
+    versionAtLastRequest = version;
+    frameRequestedByCaller = false;
+    framesAtLastRequest = framesNow;
+    openGLContext.triggerRepaint();
 }
 
 EditorFrameState TessivalAudioProcessorEditor::frameStateSnapshot() const
@@ -415,6 +458,7 @@ void TessivalAudioProcessorEditor::paint (juce::Graphics& g)
 //==============================================================================
 void TessivalAudioProcessorEditor::timerCallback()
 {
+    dispatchQueuedWindowSystemEvents();
     checkAudioStopped();
     takeFocusBackAfterCallout();
 
@@ -434,6 +478,9 @@ void TessivalAudioProcessorEditor::timerCallback()
     controls.showGainCompensation (showParams && isAutoGainOn(), processor.curves().gainCompensationDb());
 
     curveSelector.tick (nowMs());
+    // Everything a change shows is published before the frame is asked for, so it costs one.
+    gainChangeMeter.update();
+    requestFrameIfOwed();
 }
 
 // The window system may hand the focus back a little after the call-out's window has gone, or
@@ -551,7 +598,6 @@ void TessivalAudioProcessorEditor::setBypassFromButton (bool bypassed)
 
     updatePresetLabel();
     repaint();
-    openGLContext.triggerRepaint();
 }
 
 void TessivalAudioProcessorEditor::switchAB (int target)
@@ -599,6 +645,7 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
 void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
     const auto position = e.getEventRelativeTo (this).position;
+    tooltips.pointerMoved (e.getScreenPosition());
     curveSelector.pointerMoved (position);
     const auto hovered = layout.uiSizeButton.toFloat().contains (position);
     if (hovered != uiSizeButtonHovered)
@@ -743,10 +790,7 @@ void TessivalAudioProcessorEditor::newOpenGLContextCreated() { renderPass.contex
 
 void TessivalAudioProcessorEditor::renderOpenGL()
 {
-    auto state = frameStateSnapshot();
-    state.bypassed = parameterValue (processor.parameters, ParamIds::bypass) > 0.5f;
-    state.asymmetric = parameterValue (processor.parameters, ParamIds::asymMode) > 0.5f;
-    state.curveEnableMask = processor.curveEnableMask.load();
+    const auto state = frameStateSnapshot();
 
     const auto scale = (float) openGLContext.getRenderingScale();
     if (renderPass.wantsRelayout (scale, state) && ! relayoutPending.exchange (true))

@@ -9,6 +9,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "gl/EditorRenderPass.h"
+#include "gl/FrameScheduler.h"
 #include "model/UndoStep.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "ui/controls/BypassButton.h"
@@ -29,6 +30,7 @@
 #include "ui/shell/GLRegion.h"
 #include "ui/shell/ParameterControls.h"
 #include "ui/shell/PluginLookAndFeel.h"
+#include "ui/shell/RestingTooltips.h"
 #include "ui/shell/TopBarComponent.h"
 
 namespace tessival
@@ -88,6 +90,8 @@ public:
     GainMatchRows& getGainMatchRows() noexcept { return gainMatchRows; }
     // The record the render thread draws from.
     EditorFrameState frameStateSnapshot() const;
+    // A frame at the next tick even if nothing changed (tools that measure frames).
+    void requestFrame() noexcept { frameRequestedByCaller = true; }
     juce::Component* getUiSizeCallout() const { return uiSizeCallout.getComponent(); }
     juce::CallOutBox* getPresetBrowserCallout() const { return presetBrowserCallout.getComponent(); }
     juce::CallOutBox* getAboutCallout() const { return aboutCallout.getComponent(); }
@@ -130,6 +134,10 @@ private:
     void dismissUiSizeCallout();
     void applyResetMenuChoice (int item);
     CurveShapes curveShapes() const;
+    // Frames are drawn on demand: at most one per tick, and only when one is owed.
+    void requestFrameIfOwed();
+    bool drawnSwitchesChanged() const;
+    std::uint32_t drawnStateVersion() const;
     EditorCallout& launchCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
                                      float arrowSize);
     static void dismissCallout (juce::Component::SafePointer<EditorCallout>& callout);
@@ -150,6 +158,11 @@ private:
     EditorRenderPass renderPass;
     mutable juce::SpinLock frameStateLock;
     EditorFrameState frameState; // guarded by frameStateLock
+    std::uint32_t frameStateVersion = 0; // guarded by frameStateLock
+    FrameScheduler frameScheduler;
+    std::uint32_t versionAtLastRequest = 0;
+    int framesAtLastRequest = -1;
+    bool frameRequestedByCaller = true; // the first frame is owed
     // The step of the control being edited (a slider drag, a picker change, a toggle click);
     // whatever is left open when the editor closes ends with it.
     std::optional<UndoStep> controlEdit;
@@ -177,7 +190,7 @@ private:
     EditorLayout layout;
     ChildMouseRelay childMouse { *this, *this };
     // Inside the editor rather than on the desktop, so a host's embedding keeps it in the window.
-    juce::TooltipWindow tooltips { this, 700 };
+    RestingTooltips tooltips { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivalAudioProcessorEditor)
 };
