@@ -150,7 +150,15 @@ TEST_F (CurveRenderers, HistoryLayersFollowTheInputAndGreyWhileBypassed)
         history->push (frame, false);
 
     const auto draw = [] (int channels, bool dimmed)
-    { return drawn ([=] { history->draw (square, width, height, {}, channels, dimmed); }); };
+    {
+        return drawn (
+            [=]
+            {
+                juce::RectangleList<int> changed;
+                history->prepare (square, {}, channels, dimmed, changed);
+                history->draw (width, height, nullptr);
+            });
+    };
 
     const auto stereo = draw (2, false);
     const auto red = stereo.rgbAt (20, 10);

@@ -5,6 +5,7 @@
 #include "OnScreenEditor.h"
 #include "SyntheticMouse.h"
 #include "processor/ParameterIds.h"
+#include "shot/ScreenGrab.h"
 #include "ui/shell/TessivalAudioProcessorEditor.h"
 #include "ui/shell/UiSizeCalloutContent.h"
 
@@ -454,6 +455,67 @@ TEST_F (EditorTest, DrawsNoFramesWhileIdleAndOneFrameForAChangeItShows)
         EXPECT_EQ (frames(), before + 1) << id;
     }
     EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
+}
+
+// Between changes only the moving parts are drawn again; a frame drawn whole afterwards must look
+// exactly the same, or something was left out of the parts or drawn twice over itself.
+TEST_F (EditorTest, FramesDrawnInPartsLookLikeTheWholeFrame)
+{
+    // Long blocks: the display keeps the last levels for four of them before it drops to silence.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 16384;
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto& e = openEditor();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    auto& pass = e.renderPassForBenchmarks();
+    ASSERT_TRUE (test::pumpUntil ([&] { return pass.framesRendered() >= 1; }));
+    test::letTimersRun (300.0); // placed by the window manager
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto framesBefore = pass.framesRendered(), wholeBefore = pass.wholeFramesRendered();
+    for (int b = 0; b < 8; ++b)
+    {
+        // Bursts at changing levels, a different level in each channel.
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto burst = ((i / 2048 + b) % 3 == 0) ? 0.02f : 0.6f;
+            const auto tone = std::sin (0.05f * (float) i);
+            block.setSample (0, i, burst * tone);
+            block.setSample (1, i, 0.5f * burst * tone);
+        }
+        processor.processBlock (block, midi);
+        test::letTimersRun (1000.0 * blockSize / sampleRate);
+    }
+    // The paced frames of the last block shown, well before the display would drop to silence.
+    test::letTimersRun (120.0);
+    ASSERT_FALSE (pass.wantsAnotherFrame());
+    const auto inParts = (pass.framesRendered() - framesBefore) - (pass.wholeFramesRendered() - wholeBefore);
+    ASSERT_GT (inParts, 20) << "frames drawn only where they changed";
+
+    const auto area = e.getScreenBounds();
+    const auto shown = shot::grabScreenArea (area);
+    const auto drawn = pass.framesRendered();
+    pass.redrawWholeFrame();
+    e.requestFrame();
+    ASSERT_TRUE (test::pumpUntil ([&] { return pass.framesRendered() > drawn; }));
+    test::letTimersRun (60.0);
+    const auto whole = shot::grabScreenArea (area);
+    ASSERT_TRUE (shown.isValid() && whole.isValid());
+
+    int differing = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto a = shown.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+            const auto distance = std::max ({ std::abs ((int) a.getRed() - (int) b.getRed()),
+                                              std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                              std::abs ((int) a.getBlue() - (int) b.getBlue()) });
+            differing += distance > 2 ? 1 : 0;
+        }
+    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (pass.glErrors(), 0);
 }
 } // namespace
 } // namespace tessival

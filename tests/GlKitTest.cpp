@@ -339,8 +339,9 @@ TEST_F (GlKit, MeterBarsGrowFromTheMidlineByTheirShareOfTheRange)
             MeterBarRenderer meter;
             meter.create (context);
             GlTestWindow::beginFrame();
-            meter.draw ({ 0, 0, GlTestWindow::width, GlTestWindow::height }, info, false, GlTestWindow::width,
-                        GlTestWindow::height, 1.0f);
+            const juce::Rectangle<int> area { 0, 0, GlTestWindow::width, GlTestWindow::height };
+            meter.drawBackground (area, false, GlTestWindow::width, GlTestWindow::height);
+            meter.drawBars (area, info, GlTestWindow::width, GlTestWindow::height, 1.0f);
             frame = GlTestWindow::readBack();
             meter.release();
         }));

@@ -214,6 +214,15 @@ void CurveShaderRenderer::drawLiveIndicator (juce::Rectangle<int> areaPx, int vi
           { .mode = Mode::live, .curve = toRgba (argb), .liveDb = levelDb, .glow = glowStrength });
 }
 
+void CurveShaderRenderer::addLiveIndicatorArea (juce::Rectangle<int> areaPx, float levelDb,
+                                                std::vector<juce::Rectangle<float>>& areas)
+{
+    if (! prepareBounds (areaPx))
+        return;
+    bounds.liveRects (levelDb, rects);
+    areas.insert (areas.end(), rects.begin(), rects.end());
+}
+
 void CurveShaderRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, const Draw& d)
 {
     if (rects.empty())

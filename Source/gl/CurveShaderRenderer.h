@@ -24,12 +24,16 @@ public:
 
     // Takes a table that arrived since the last frame into the texture.
     void upload (PendingCurveLut&);
+    // Counts the tables taken, so a picture drawn from one knows when it is out of date.
+    int uploadedTables() const noexcept { return tableVersion; }
     void setWindow (ViewWindow newWindow) noexcept { window = newWindow; }
 
     // areaPx: the curve view in physical pixels of the viewport, top-left origin.
     void drawCurveFill (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight);
     void drawCurveLine (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, float thicknessPx,
                         juce::uint32 argb);
+    // Where drawLiveIndicator draws for a level, added to areas.
+    void addLiveIndicatorArea (juce::Rectangle<int> areaPx, float levelDb, std::vector<juce::Rectangle<float>>& areas);
     // A level outside the window draws nothing.
     void drawLiveIndicator (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, float levelDb,
                             juce::uint32 argb, float glowStrength);

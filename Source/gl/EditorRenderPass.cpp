@@ -2,6 +2,7 @@
 
 #include "gl/DisplayLevels.h"
 #include "gl/GlHelpers.h"
+#include "gl/KeptBackBuffer.h"
 #include "gl/MeterLabels.h"
 #include "gl/UiSizeIcon.h"
 #include "ui/controls/GlSegmentedControl.h"
@@ -28,12 +29,17 @@ void EditorRenderPass::contextCreated (juce::OpenGLContext& context)
             table->installIdentityUnlessSet();
     }
     images.create (context);
+    compositor.create (context);
     iconNeedsRebuild = true;
+    backBufferKept = backBufferKeptAfterSwap();
+    lastSignature = {};
 }
 
 void EditorRenderPass::contextClosing()
 {
     background.release();
+    backdrop.release();
+    compositor.release();
     meterBars.release();
     meterLabels.release();
     for (auto& view : views)
@@ -41,6 +47,7 @@ void EditorRenderPass::contextClosing()
         view.history.release();
         view.curve.release();
         view.overlay.release();
+        view.layer.release();
     }
     images.release();
     iconTexture.release();
@@ -116,80 +123,181 @@ void EditorRenderPass::render (juce::OpenGLContext& context, const EditorFrameSt
     if (region.getWidth() < 1 || region.getHeight() < 1)
         return;
 
-    const auto scale = context.getRenderingScale() > 0.0 ? (float) context.getRenderingScale() : 1.0f;
-    const auto viewportWidth = std::max (1, juce::roundToInt ((float) region.getWidth() * scale));
-    const auto viewportHeight = std::max (1, juce::roundToInt ((float) region.getHeight() * scale));
+    Frame frame;
+    frame.scale = context.getRenderingScale() > 0.0 ? (float) context.getRenderingScale() : 1.0f;
+    frame.viewport = { std::max (1, juce::roundToInt ((float) region.getWidth() * frame.scale)),
+                       std::max (1, juce::roundToInt ((float) region.getHeight() * frame.scale)) };
+    frame.meter = toPhysical (state.meter, region, frame.scale);
+    if (state.visibleCurve >= 0 && ! state.curveView.isEmpty())
+    {
+        frame.viewArea = toPhysical (state.curveView, region, frame.scale);
+        // The view keeps its own mapping where it reaches beyond the viewport; only what is inside is drawn.
+        frame.visible = frame.viewArea.getIntersection (frame.viewport);
+        frame.curve = frame.visible.isEmpty() ? -1 : std::clamp (state.visibleCurve, 0, (int) views.size() - 1);
+    }
 
-    glViewport (0, 0, viewportWidth, viewportHeight);
+    glViewport (0, 0, frame.viewport.getWidth(), frame.viewport.getHeight());
     glDisable (GL_DEPTH_TEST);
     glDisable (GL_CULL_FACE);
     glDisable (GL_SCISSOR_TEST);
-    // The opaque background covers every pixel; a software renderer would pay twice for both.
-    if (! background.isReady())
-    {
-        const auto clear = toRgba (clearColour);
-        glClearColor (clear[0], clear[1], clear[2], 1.0f);
-        glClear (GL_COLOR_BUFFER_BIT);
-    }
 
-    background.draw (backgroundTop, state.bypassed ? bypassedBackgroundBottom : backgroundBottom);
+    paintStaleLayers (context, state, frame);
+    lap (Stage::layers);
+    findDamage (state, feed, curveSelector, frame);
+
+    const auto width = frame.viewport.getWidth(), height = frame.viewport.getHeight();
+    damage.within (frame.viewport, rects);
+    backdrop.show (compositor, frame.viewport, rects, width, height, true,
+                   [&] (const GlLayer::Target& target) { paintBackdrop (context, state, frame, target); });
     lap (Stage::background);
 
-    const auto meter = toPhysical (state.meter, region, scale);
-    meterBars.draw (meter, state.meterInfo, state.bypassed, viewportWidth, viewportHeight, scale);
-    meterLabels.setViewport (viewportWidth, viewportHeight);
-    meterLabels.setScale (scale);
-    drawMeterLabels (meterLabels, meter, state.meterInfo, state.meterLabelBottomStrip);
-
-    drawIcon (context, state, scale, viewportWidth, viewportHeight);
+    meterBars.drawBars (frame.meter, state.meterInfo, width, height, frame.scale);
     lap (Stage::meter);
 
-    if (state.visibleCurve >= 0 && ! state.curveView.isEmpty())
-    {
-        const auto view = toPhysical (state.curveView, region, scale);
-        if (! view.getIntersection ({ 0, 0, viewportWidth, viewportHeight }).isEmpty())
-            drawCurveView (context, state, feed, curveSelector, view, scale, viewportWidth, viewportHeight);
-    }
+    if (frame.curve >= 0)
+        drawCurveView (context, state, feed, curveSelector, frame);
 
-    if (waitForGpu)
+    if (gpuWait != GpuWait::none)
         glFinish();
     errors.fetch_add (drainGlErrors());
     frames.fetch_add (1);
     renderMs.store (renderMs.load() + juce::Time::getMillisecondCounterHiRes() - started);
 }
 
-void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const EditorFrameState& state, AnalysisFeed& feed,
-                                      GlSegmentedControl& curveSelector, juce::Rectangle<int> area, float scale,
-                                      int viewportWidth, int viewportHeight)
+// What stays the same from frame to frame is drawn into textures, again only when it changed.
+void EditorRenderPass::paintStaleLayers (juce::OpenGLContext& context, const EditorFrameState& state, const Frame& frame)
 {
-    const auto index = std::clamp (state.visibleCurve, 0, (int) views.size() - 1);
-    auto& view = views[(std::size_t) index];
-    const auto& source = viewSources[(std::size_t) index];
+    const auto& info = state.meterInfo;
+    const BackdropKey key { frame.viewport.getWidth(), frame.viewport.getHeight(), frame.scale, state.bypassed,
+                            frame.meter, state.uiSizeButton, state.uiSizeButtonHovered, info.asymmetric, info.range,
+                            info.barCount, state.meterLabelBottomStrip, info.bars, info.labelColumn };
+    if (! (key == backdropKey))
+    {
+        backdrop.invalidate();
+        backdropKey = key;
+    }
+    backdrop.paintIfStale (context, frame.viewport.getWidth(), frame.viewport.getHeight(),
+                           [&] (const GlLayer::Target& target) { paintBackdrop (context, state, frame, target); });
+
+    if (frame.curve < 0)
+        return;
+    auto& view = views[(std::size_t) frame.curve];
+    const auto& source = viewSources[(std::size_t) frame.curve];
+    // Read before the copy: a publication in between only costs one more repaint.
+    const auto overlayVersion = source.overlay != nullptr ? source.overlay->version() : 0u;
     if (source.overlay != nullptr)
         source.overlay->copyTo (view.overlayCopy);
     if (source.table != nullptr)
         view.curve.upload (*source.table);
     view.curve.setWindow (view.overlayCopy.window);
 
-    // The view keeps its own mapping where it reaches beyond the viewport; only what is inside is drawn.
-    const auto visible = area.getIntersection ({ 0, 0, viewportWidth, viewportHeight });
+    const CurveLayerKey layerKey { overlayVersion, view.curve.uploadedTables(), frame.viewArea, frame.visible, frame.scale };
+    if (! (layerKey == view.layerKey))
+    {
+        view.layer.invalidate();
+        view.layerKey = layerKey;
+    }
+    view.layer.paintIfStale (context, frame.visible.getWidth(), frame.visible.getHeight(),
+                             [&] (const GlLayer::Target& target) { paintCurveLayer (view, frame, target); });
+}
+
+void EditorRenderPass::paintBackdrop (juce::OpenGLContext& context, const EditorFrameState& state, const Frame& frame,
+                                      const GlLayer::Target& target)
+{
+    const auto offset = [&] (juce::Rectangle<int> area) { return area.translated (target.origin.x, target.origin.y); };
+    // The opaque background covers every pixel; without its shader the clear colour stands in.
+    if (! background.isReady())
+    {
+        const auto clear = toRgba (clearColour);
+        glClearColor (clear[0], clear[1], clear[2], 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+    }
+    background.draw (backgroundTop, state.bypassed ? bypassedBackgroundBottom : backgroundBottom);
+    meterBars.drawBackground (offset (frame.meter), state.bypassed, target.viewportWidth, target.viewportHeight);
+    meterLabels.setViewport (target.viewportWidth, target.viewportHeight);
+    meterLabels.setScale (frame.scale);
+    drawMeterLabels (meterLabels, offset (frame.meter), state.meterInfo, state.meterLabelBottomStrip);
+    drawIcon (context, state, frame.scale, target);
+}
+
+void EditorRenderPass::paintCurveLayer (CurveView& view, const Frame& frame, const GlLayer::Target& target)
+{
+    const auto area = frame.viewArea.translated (target.origin.x - frame.visible.getX(),
+                                                 target.origin.y - frame.visible.getY());
+    view.curve.drawCurveFill (area, target.viewportWidth, target.viewportHeight);
+    view.curve.drawCurveLine (area, target.viewportWidth, target.viewportHeight, 2.6f * frame.scale, curveLineColour);
+    view.overlay.draw (view.overlayCopy, area, frame.scale, target.viewportWidth, target.viewportHeight);
+}
+
+/*  Where the back buffer still holds the last frame and nothing but the moving parts changed,
+    only those are drawn again: the meter's bars, the rows of the history that moved and the live
+    levels where they were and are. Anything else that changed redraws the whole frame. */
+void EditorRenderPass::findDamage (const EditorFrameState& state, AnalysisFeed& feed,
+                                   const GlSegmentedControl& curveSelector, const Frame& frame)
+{
+    const auto curveShown = frame.curve >= 0;
+    auto* view = curveShown ? &views[(std::size_t) frame.curve] : nullptr;
+    const FrameSignature signature { backdropKey,
+                                     frame.curve,
+                                     curveShown ? view->layerKey : CurveLayerKey {},
+                                     state.bypassed,
+                                     state.asymmetric,
+                                     state.curveEnableMask,
+                                     state.inputChannels,
+                                     state.multiChannelInput,
+                                     curveSelector.version() };
+    const auto whole = ! backBufferKept || ! backdrop.hasTexture() || (curveShown && ! view->layer.hasTexture())
+                       || ! (signature == lastSignature) || wholeFrameRequested.exchange (false, std::memory_order_acq_rel);
+    lastSignature = signature;
+    if (whole)
+        ++wholeFrames;
+    damage.startFrame (frame.viewport, whole);
+
+    damage.add (meterBars.barsArea (frame.meter, state.meterInfo));
+    if (! curveShown)
+        return;
+
+    // The selector is translucent: it is drawn every frame over what lies beneath it drawn again.
+    if (state.multiChannelInput)
+        damage.add (curveSelector.drawnArea (frame.scale, state.glRegion.getPosition()));
+
+    historyChanges.clear();
+    view->history.prepare (frame.viewArea, view->overlayCopy.window, state.inputChannels, state.bypassed, historyChanges);
+    damage.add (historyChanges);
+
+    // The live levels blend over what lies beneath: where they were is drawn again too.
+    for (const auto& rect : liveAreas)
+        damage.add (rect);
+    liveAreas.clear();
+    forEachLiveLevel (frame.curve, state, feed,
+                      [&] (float levelDb) { view->curve.addLiveIndicatorArea (frame.viewArea, levelDb, liveAreas); });
+    for (const auto& rect : liveAreas)
+        damage.add (rect);
+}
+
+void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const EditorFrameState& state, AnalysisFeed& feed,
+                                      GlSegmentedControl& curveSelector, const Frame& frame)
+{
+    auto& view = views[(std::size_t) frame.curve];
+    const auto width = frame.viewport.getWidth(), height = frame.viewport.getHeight();
+    const auto& visible = frame.visible;
     glEnable (GL_SCISSOR_TEST);
     // GL's scissor origin is the bottom-left corner.
-    glScissor (visible.getX(), viewportHeight - visible.getBottom(), visible.getWidth(), visible.getHeight());
+    glScissor (visible.getX(), height - visible.getBottom(), visible.getWidth(), visible.getHeight());
 
-    view.history.draw (area, viewportWidth, viewportHeight, view.overlayCopy.window, state.inputChannels,
-                       state.bypassed);
+    damage.within (visible, rects);
+    view.history.draw (width, height, damage.isEverything() ? nullptr : &rects);
     lap (Stage::history);
-    view.curve.drawCurveFill (area, viewportWidth, viewportHeight);
-    view.curve.drawCurveLine (area, viewportWidth, viewportHeight, 2.6f * scale, curveLineColour);
-    lap (Stage::curve);
-    view.overlay.draw (view.overlayCopy, area, scale, viewportWidth, viewportHeight);
-    lap (Stage::overlay);
-    if (! state.bypassed && (state.curveEnableMask & (1 << index)) != 0)
-        drawLiveLevels (view, index, state, feed, area, viewportWidth, viewportHeight);
+    // The curve, the grid and the nodes lie over the history.
+    view.layer.show (compositor, visible, rects, width, height, false,
+                     [&] (const GlLayer::Target& target) { paintCurveLayer (view, frame, target); });
+    lap (Stage::curveAndOverlay);
+    forEachLiveLevel (frame.curve, state, feed,
+                      [&] (float levelDb)
+                      { view.curve.drawLiveIndicator (frame.viewArea, width, height, levelDb, 0xffffffff, 1.0f); });
     if (state.multiChannelInput)
-        curveSelector.draw (context, viewportWidth, viewportHeight, scale,
-                            std::max (8.0f, scale), state.glRegion.getPosition());
+        curveSelector.draw (context, width, height, frame.scale, std::max (8.0f, frame.scale),
+                            state.glRegion.getPosition());
     lap (Stage::live);
 
     glDisable (GL_SCISSOR_TEST);
@@ -197,7 +305,7 @@ void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const Editor
 
 void EditorRenderPass::lap (Stage stage)
 {
-    if (! waitForGpu)
+    if (gpuWait != GpuWait::perStage)
         return;
     glFinish();
     const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -206,43 +314,45 @@ void EditorRenderPass::lap (Stage stage)
     lapStartedMs = now;
 }
 
-void EditorRenderPass::drawLiveLevels (CurveView& view, int index, const EditorFrameState& state, AnalysisFeed& feed,
-                                       juce::Rectangle<int> area, int viewportWidth, int viewportHeight)
+template <typename Use>
+void EditorRenderPass::forEachLiveLevel (int index, const EditorFrameState& state, AnalysisFeed& feed, Use&& use)
 {
+    if (state.bypassed || (state.curveEnableMask & (1 << index)) == 0)
+        return;
+
     using F = AnalysisFrame::Field;
     const auto level = [&] (F field)
-    { return displayDb (pacer.hasDisplayed() ? pacer.displayed().values[(std::size_t) field] : feed.latest (field)); };
-    const auto draw = [&] (F field)
-    { view.curve.drawLiveIndicator (area, viewportWidth, viewportHeight, level (field), 0xffffffff, 1.0f); };
+    { use (displayDb (pacer.hasDisplayed() ? pacer.displayed().values[(std::size_t) field] : feed.latest (field))); };
 
     if (index == 1)
-        return draw (F::midLevel);
+        return level (F::midLevel);
     if (index == 2)
-        return draw (F::sideLevel);
+        return level (F::sideLevel);
     if (state.inputChannels < 1)
         return;
 
     const auto stereo = state.inputChannels >= 2;
     if (state.asymmetric)
     {
-        draw (F::positiveLevel0);
-        draw (F::negativeLevel0);
+        level (F::positiveLevel0);
+        level (F::negativeLevel0);
         if (stereo)
         {
-            draw (F::positiveLevel1);
-            draw (F::negativeLevel1);
+            level (F::positiveLevel1);
+            level (F::negativeLevel1);
         }
         return;
     }
-    draw (F::stereoLevel0);
+    level (F::stereoLevel0);
     if (stereo)
-        draw (F::stereoLevel1);
+        level (F::stereoLevel1);
 }
 
 void EditorRenderPass::drawIcon (juce::OpenGLContext& context, const EditorFrameState& state, float scale,
-                                 int viewportWidth, int viewportHeight)
+                                 const GlLayer::Target& target)
 {
-    const auto area = toPhysical (state.uiSizeButton, state.glRegion, scale);
+    const auto viewportWidth = target.viewportWidth, viewportHeight = target.viewportHeight;
+    const auto area = toPhysical (state.uiSizeButton, state.glRegion, scale).translated (target.origin.x, target.origin.y);
     if (area.isEmpty() || ! context.isActive())
         return;
 

@@ -10,6 +10,9 @@
 #include "gl/CurveOverlayState.h"
 #include "gl/CurveShaderRenderer.h"
 #include "gl/FramePacer.h"
+#include "gl/FrameDamage.h"
+#include "gl/GlLayer.h"
+#include "gl/LayerCompositor.h"
 #include "gl/GlTextDrawer.h"
 #include "gl/HistoryGraphRenderer.h"
 #include "gl/GradientRenderer.h"
@@ -62,6 +65,8 @@ public:
     // Any thread: at the next frame the unread analysis frames are dropped and the display
     // restarts from the feed's latest values (used when audio has stopped).
     void requestDisplayReset() noexcept { displayResetRequested.store (true, std::memory_order_release); }
+    // Any thread: the next frame is drawn whole, not only where it changed.
+    void redrawWholeFrame() noexcept { wholeFrameRequested.store (true, std::memory_order_release); }
     // Any thread: the pacer still holds frames due later, or a reset is waiting to be shown.
     bool wantsAnotherFrame() const noexcept
     {
@@ -85,30 +90,85 @@ public:
     // Read by tests and tools from any thread.
     int framesRendered() const noexcept { return frames.load(); }
     int glErrors() const noexcept { return errors.load(); }
-    // Wall time spent in render, for benchmarks. With waitForGpu each frame also waits until the
-    // GL has drawn it (glFinish), so a software renderer's drawing counts too.
+    // Wall time spent in render, for benchmarks. Waiting, each frame also waits until the GL has
+    // drawn it (glFinish), so a software renderer's drawing counts too; waiting per stage it also
+    // waits after each stage, which costs the renderer some overlap but shows where time goes.
     double renderMilliseconds() const noexcept { return renderMs.load(); }
-    void setWaitForGpu (bool shouldWait) noexcept { waitForGpu = shouldWait; }
+    enum class GpuWait
+    {
+        none,
+        perFrame,
+        perStage
+    };
+    void setGpuWait (GpuWait wait) noexcept { gpuWait = wait; }
 
     // Where a frame's time goes, summed over frames; measured only while waiting for the GPU.
     enum class Stage
     {
-        background,
-        meter, // bars, scale, letters and the size icon
+        layers, // what changed of the background, the meter's scale, the curve and the overlay, into textures
+        background, // with the meter's scale and the size icon
+        meter, // the bars
         history,
-        curve, // fill and line
-        overlay,
+        curveAndOverlay,
         live, // the live levels and the curve selector
         count
     };
     static constexpr const char* stageName (Stage stage) noexcept
     {
-        constexpr const char* names[] { "background", "meter", "history", "curve", "overlay", "live and selector" };
+        constexpr const char* names[] { "layers drawn anew", "background",      "meter bars",
+                                        "history",           "curve and overlay", "live and selector" };
         return names[(int) stage];
     }
+    // Frames drawn whole rather than only where they changed.
+    int wholeFramesRendered() const noexcept { return wholeFrames.load(); }
     double stageMilliseconds (Stage stage) const noexcept { return stageMs[(std::size_t) stage].load(); }
 
 private:
+    // What the backdrop shows: the background, the meter's background and scale, the size icon.
+    struct BackdropKey
+    {
+        int viewportWidth = 0, viewportHeight = 0;
+        float scale = 0.0f;
+        bool bypassed = false;
+        juce::Rectangle<int> meter, uiSizeButton;
+        bool iconHovered = false, meterAsymmetric = false;
+        float meterRange = 0.0f;
+        int meterBarCount = 0, meterLabelBottomStrip = 0;
+        std::array<juce::Rectangle<int>, 4> meterBars {};
+        juce::Rectangle<int> meterLabelColumn;
+        bool operator== (const BackdropKey&) const = default;
+    };
+    // What a curve view's layer shows: the curve's fill and line and the overlay.
+    struct CurveLayerKey
+    {
+        std::uint32_t overlayVersion = 0;
+        int tables = -1;
+        juce::Rectangle<int> area, visible;
+        float scale = 0.0f;
+        bool operator== (const CurveLayerKey&) const = default;
+    };
+
+    // What a whole frame depends on besides the layers: any change redraws it all.
+    struct FrameSignature
+    {
+        BackdropKey backdrop;
+        int curve = -1;
+        CurveLayerKey layer;
+        bool bypassed = false, asymmetric = false;
+        int curveEnableMask = 0, inputChannels = 0;
+        bool multiChannelInput = false;
+        std::uint32_t selectorVersion = 0;
+        bool operator== (const FrameSignature&) const = default;
+    };
+
+    // One frame's places, in physical px of the viewport.
+    struct Frame
+    {
+        float scale = 1.0f;
+        juce::Rectangle<int> viewport, meter, viewArea, visible;
+        int curve = -1; // the curve view shown, if any of it is inside the viewport
+    };
+
     struct CurveView
     {
         explicit CurveView (int index) : history (index) {}
@@ -117,25 +177,39 @@ private:
         HistoryGraphRenderer history;
         CurveOverlayRenderer overlay;
         CurveOverlayState overlayCopy; // reused each frame, so copying allocates nothing
+        GlLayer layer;
+        CurveLayerKey layerKey;
     };
 
     void drainAnalysis (AnalysisFeed&, bool asymmetric);
     void resetDisplay (AnalysisFeed&, bool asymmetric);
-    void drawCurveView (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl&, juce::Rectangle<int> areaPx,
-                        float scale, int viewportWidth, int viewportHeight);
-    void drawLiveLevels (CurveView&, int index, const EditorFrameState&, AnalysisFeed&, juce::Rectangle<int> areaPx,
-                         int viewportWidth, int viewportHeight);
-    void drawIcon (juce::OpenGLContext&, const EditorFrameState&, float scale, int viewportWidth, int viewportHeight);
+    void paintStaleLayers (juce::OpenGLContext&, const EditorFrameState&, const Frame&);
+    void paintBackdrop (juce::OpenGLContext&, const EditorFrameState&, const Frame&, const GlLayer::Target&);
+    void paintCurveLayer (CurveView&, const Frame&, const GlLayer::Target&);
+    void findDamage (const EditorFrameState&, AnalysisFeed&, const GlSegmentedControl&, const Frame&);
+    void drawCurveView (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl&, const Frame&);
+    // Calls use with each live level the view shows, in dB.
+    template <typename Use>
+    void forEachLiveLevel (int curveIndex, const EditorFrameState&, AnalysisFeed&, Use&& use);
+    void drawIcon (juce::OpenGLContext&, const EditorFrameState&, float scale, const GlLayer::Target&);
     juce::Rectangle<int> toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region,
                                      float scale) const noexcept;
 
     GradientRenderer background;
+    GlLayer backdrop;
+    BackdropKey backdropKey;
+    LayerCompositor compositor;
+    FrameDamage damage;
+    bool backBufferKept = false;
+    FrameSignature lastSignature;
+    juce::RectangleList<int> historyChanges;
+    std::vector<juce::Rectangle<float>> rects, liveAreas;
     MeterBarRenderer meterBars;
     GlTextDrawer meterLabels;
     std::array<CurveView, 3> views { CurveView (0), CurveView (1), CurveView (2) };
     std::array<CurveViewSource, 3> viewSources {};
     FramePacer pacer;
-    std::atomic<bool> displayResetRequested { false }, framesPending { false };
+    std::atomic<bool> displayResetRequested { false }, framesPending { false }, wholeFrameRequested { false };
     ImageQuadRenderer images;
     juce::OpenGLTexture iconTexture;
     float iconBuiltForScale = 0.0f;
@@ -144,12 +218,12 @@ private:
 
     std::array<AnalysisFrame, AnalysisRing::capacity> drained {};
 
-    std::atomic<int> frames { 0 }, errors { 0 };
+    std::atomic<int> frames { 0 }, errors { 0 }, wholeFrames { 0 };
     std::atomic<double> renderMs { 0.0 };
-    std::atomic<bool> waitForGpu { false };
+    std::atomic<GpuWait> gpuWait { GpuWait::none };
     std::array<std::atomic<double>, (std::size_t) Stage::count> stageMs {};
     double lapStartedMs = 0.0;
-    // With waitForGpu: what the GL did since the last lap counts to stage.
+    // Waiting per stage: what the GL did since the last lap counts to stage.
     void lap (Stage stage);
 };
 } // namespace tessival

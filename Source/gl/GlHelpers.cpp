@@ -93,13 +93,13 @@ void useBlendingWithoutDepth()
 void useStraightAlphaBlending()
 {
     useBlendingWithoutDepth();
-    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void usePremultipliedBlending()
 {
     useBlendingWithoutDepth();
-    glBlendFuncSeparate (GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 int drainGlErrors()

@@ -38,8 +38,9 @@ void setUniform (GLint location, const Rgba& value);
 void setUniform (GLint location, juce::Rectangle<float> rect);
 void setSamplerUnit (GLint location, int unit);
 
-// Depth test and culling off with blending on: straight alpha, or premultiplied colour that
-// leaves the destination alpha alone.
+// Depth test and culling off with blending on: straight alpha, or premultiplied colour. The
+// alpha is composited "over" in both, so a layer drawn into a clear texture comes out
+// premultiplied and can be put over the picture later exactly as if drawn there directly.
 void useStraightAlphaBlending();
 void usePremultipliedBlending();
 

@@ -79,19 +79,17 @@ void HistoryGraphRenderer::release()
     uniforms = {};
 }
 
-void HistoryGraphRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight,
-                                 ViewWindow window, int inputChannels, bool dimmed)
+void HistoryGraphRenderer::prepare (juce::Rectangle<int> areaPx, ViewWindow window, int inputChannels, bool dimmed,
+                                    juce::RectangleList<int>& changed)
 {
-    if (! isComplete() || areaPx.isEmpty())
-        return;
-
     const auto layers = historyLayersFor (curve, history.isAsymmetric(), inputChannels, dimmed);
-    if (layers.count == 0)
-        return;
+    layerCount = layers.count;
+    area = areaPx;
+    shownWindow = window;
 
     loudest.fill (displayFloorDb);
     interleaved.fill (displayFloorDb);
-    std::array<float, maxLayers * 4> colours {};
+    colours.fill (0.0f);
     for (int k = 0; k < layers.count; ++k)
     {
         const auto& layer = layers.layers[(std::size_t) k];
@@ -101,12 +99,25 @@ void HistoryGraphRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth,
             interleaved[i * maxLayers + (std::size_t) k] = series[i];
             loudest[i] = std::max (loudest[i], series[i]);
         }
+        historyChangeRects (shown[(std::size_t) k], series, window, areaPx, changed);
+        shown[(std::size_t) k] = series;
         auto colour = toRgba (layer.argb);
         colour[3] *= layer.alpha;
         std::copy (colour.begin(), colour.end(), colours.begin() + 4 * k);
     }
+}
 
-    historyFillRects (loudest, window, areaPx, rects);
+void HistoryGraphRenderer::draw (int viewportWidth, int viewportHeight, const std::vector<juce::Rectangle<float>>* only)
+{
+    if (! isComplete() || area.isEmpty() || layerCount == 0)
+        return;
+
+    if (only != nullptr)
+        rects = *only;
+    else
+        historyFillRects (loudest, shownWindow, area, rects);
+    if (rects.empty())
+        return;
     vertices.clear();
     for (const auto& rect : rects)
         appendRectTriangles (vertices, rect, viewportWidth, viewportHeight);
@@ -117,16 +128,16 @@ void HistoryGraphRenderer::draw (juce::Rectangle<int> areaPx, int viewportWidth,
     program->use();
     texture.bind (0);
     setSamplerUnit (uniforms.history, 0);
-    setUniform (uniforms.areaNdc, areaToNdc (areaPx, viewportWidth, viewportHeight));
-    setUniform (uniforms.viewMinDb, window.minDb);
-    setUniform (uniforms.viewMaxDb, window.maxDb);
+    setUniform (uniforms.areaNdc, areaToNdc (area, viewportWidth, viewportHeight));
+    setUniform (uniforms.viewMinDb, shownWindow.minDb);
+    setUniform (uniforms.viewMaxDb, shownWindow.maxDb);
     setUniform (uniforms.n, (float) LevelHistory::length);
     setUniform (uniforms.fadeTop, 1.0f);
     setUniform (uniforms.fadeBottom, 0.2f);
     if (uniforms.colours >= 0)
         glUniform4fv (uniforms.colours, maxLayers, colours.data());
     if (uniforms.layers >= 0)
-        glUniform1i (uniforms.layers, layers.count);
+        glUniform1i (uniforms.layers, layerCount);
     mesh.draw (GL_TRIANGLES);
     GlFloatTexture1D::unbind (0);
 }

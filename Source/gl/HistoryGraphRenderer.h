@@ -27,9 +27,13 @@ public:
     void push (const AnalysisFrame& frame, bool asymmetric) noexcept { history.push (frame, asymmetric); }
     void reset() noexcept { history.reset(); }
 
-    // areaPx: the curve view in physical pixels of the viewport, top-left origin.
-    void draw (juce::Rectangle<int> areaPx, int viewportWidth, int viewportHeight, ViewWindow window,
-               int inputChannels, bool dimmed);
+    /*  Takes the newest samples for the next draw and adds where the picture changes since the
+        last prepare to changed. areaPx: the curve view in physical pixels of the viewport,
+        top-left origin. */
+    void prepare (juce::Rectangle<int> areaPx, ViewWindow window, int inputChannels, bool dimmed,
+                  juce::RectangleList<int>& changed);
+    // Draws what was prepared, over the fill's whole reach or only over the given rectangles.
+    void draw (int viewportWidth, int viewportHeight, const std::vector<juce::Rectangle<float>>* only);
 
 private:
     int curve;
@@ -37,6 +41,11 @@ private:
     static constexpr int maxLayers = 4;
     std::array<float, LevelHistory::length> series {}, loudest {};
     std::array<float, LevelHistory::length * maxLayers> interleaved {};
+    std::array<std::array<float, LevelHistory::length>, maxLayers> shown {}; // each layer's last prepared samples
+    std::array<float, maxLayers * 4> colours {};
+    int layerCount = 0;
+    juce::Rectangle<int> area;
+    ViewWindow shownWindow;
     std::vector<juce::Rectangle<float>> rects;
     std::vector<float> vertices;
 

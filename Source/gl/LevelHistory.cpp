@@ -67,31 +67,80 @@ void LevelHistory::copyNewestFirst (Series series, std::span<float, length> dest
     std::copy (ring.begin(), split, destination.begin() + (length - writeIndex));
 }
 
-void historyFillRects (std::span<const float, LevelHistory::length> newestFirst, ViewWindow window,
-                       juce::Rectangle<int> areaPx, std::vector<juce::Rectangle<float>>& rects)
+namespace
 {
-    constexpr int bandRows = 8;
-    constexpr float edgePx = 2.0f; // the anti-aliased edge, and the faint line a silent row leaves
-    constexpr int last = LevelHistory::length - 1;
-    rects.clear();
-    const auto height = areaPx.getHeight();
-    if (height <= 0 || areaPx.getWidth() <= 0)
-        return;
+constexpr float historyEdgePx = 2.0f; // the anti-aliased edge, and the faint line a silent row leaves
 
-    // Row r reads between samples floor and ceil of ((r + 0.5) / height) * (length - 1) - 0.5.
+/*  The history's rows in bands, each with the samples its rows read: row r reads between samples
+    floor and ceil of ((r + 0.5) / height) * (length - 1) - 0.5, and the edge softens by as much as
+    it moves between neighbouring rows, so one row beyond the band counts too. */
+template <typename Band>
+void forEachHistoryBand (int height, int bandRows, Band&& band)
+{
+    constexpr int last = LevelHistory::length - 1;
     const auto sampleAt = [height] (int row) { return ((float) row + 0.5f) / (float) height * (float) last - 0.5f; };
-    const auto edgeAt = [&] (float level) { return std::clamp (window.fractionOf (level), 0.0f, 1.0f) * (float) areaPx.getWidth(); };
     for (int row = 0; row < height; row += bandRows)
     {
         const auto end = std::min (row + bandRows, height);
-        // The edge softens by as much as it moves between neighbouring rows, one row beyond the band too.
-        const auto first = std::clamp ((int) std::floor (sampleAt (row - 1)), 0, last);
-        const auto final = std::clamp ((int) std::ceil (sampleAt (end)), 0, last);
-        const auto [quietest, loudest] = std::minmax_element (newestFirst.begin() + first, newestFirst.begin() + final + 1);
-        const auto reach = 2.0f * edgeAt (*loudest) - edgeAt (*quietest) + edgePx;
-        rects.push_back (juce::Rectangle<float> ((float) areaPx.getX(), (float) (areaPx.getY() + row),
-                                                 std::min (reach, (float) areaPx.getWidth()), (float) (end - row)));
+        band (row, end, std::clamp ((int) std::floor (sampleAt (row - 1)), 0, last),
+              std::clamp ((int) std::ceil (sampleAt (end)), 0, last));
     }
+}
+
+float historyEdgeAt (ViewWindow window, juce::Rectangle<int> areaPx, float level)
+{
+    return std::clamp (window.fractionOf (level), 0.0f, 1.0f) * (float) areaPx.getWidth();
+}
+} // namespace
+
+void historyFillRects (std::span<const float, LevelHistory::length> newestFirst, ViewWindow window,
+                       juce::Rectangle<int> areaPx, std::vector<juce::Rectangle<float>>& rects)
+{
+    rects.clear();
+    if (areaPx.getHeight() <= 0 || areaPx.getWidth() <= 0)
+        return;
+
+    forEachHistoryBand (areaPx.getHeight(), 8,
+                        [&] (int row, int end, int first, int final)
+                        {
+                            const auto [quietest, loudest] = std::minmax_element (newestFirst.begin() + first,
+                                                                                  newestFirst.begin() + final + 1);
+                            const auto reach = 2.0f * historyEdgeAt (window, areaPx, *loudest)
+                                               - historyEdgeAt (window, areaPx, *quietest) + historyEdgePx;
+                            rects.push_back (juce::Rectangle<float> ((float) areaPx.getX(), (float) (areaPx.getY() + row),
+                                                                     std::min (reach, (float) areaPx.getWidth()),
+                                                                     (float) (end - row)));
+                        });
+}
+
+void historyChangeRects (std::span<const float, LevelHistory::length> before,
+                         std::span<const float, LevelHistory::length> after, ViewWindow window,
+                         juce::Rectangle<int> areaPx, juce::RectangleList<int>& changed)
+{
+    if (areaPx.getHeight() <= 0 || areaPx.getWidth() <= 0)
+        return;
+
+    forEachHistoryBand (areaPx.getHeight(), 4,
+                        [&] (int row, int end, int first, int final)
+                        {
+                            const auto count = (std::size_t) (final + 1 - first);
+                            const auto was = before.subspan ((std::size_t) first, count);
+                            const auto now = after.subspan ((std::size_t) first, count);
+                            if (std::equal (was.begin(), was.end(), now.begin()))
+                                return;
+                            const auto [wasQuietest, wasLoudest] = std::minmax_element (was.begin(), was.end());
+                            const auto [nowQuietest, nowLoudest] = std::minmax_element (now.begin(), now.end());
+                            const auto quietest = historyEdgeAt (window, areaPx, std::min (*wasQuietest, *nowQuietest));
+                            const auto loudest = historyEdgeAt (window, areaPx, std::max (*wasLoudest, *nowLoudest));
+                            // Either frame's edge, softened by as much as it moves between rows.
+                            const auto from = 2.0f * quietest - loudest - historyEdgePx;
+                            const auto to = 2.0f * loudest - quietest + historyEdgePx;
+                            const auto left = std::max (0, (int) std::floor (from));
+                            const auto right = std::min (areaPx.getWidth(), (int) std::ceil (to));
+                            if (right > left)
+                                changed.add (juce::Rectangle<int>::leftTopRightBottom (
+                                    areaPx.getX() + left, areaPx.getY() + row, areaPx.getX() + right, areaPx.getY() + end));
+                        });
 }
 
 HistoryLayers historyLayersFor (int curveIndex, bool asymmetric, int inputChannels, bool dimmed) noexcept

@@ -74,6 +74,12 @@ struct HistoryLayers
 void historyFillRects (std::span<const float, LevelHistory::length> newestFirst, ViewWindow,
                        juce::Rectangle<int> areaPx, std::vector<juce::Rectangle<float>>& rects);
 
+/*  Where one series' fill may look different between two frames, in physical pixels: per band of
+    rows that read a changed sample, the span its edge takes in either frame. Added to changed. */
+void historyChangeRects (std::span<const float, LevelHistory::length> before,
+                         std::span<const float, LevelHistory::length> after, ViewWindow, juce::Rectangle<int> areaPx,
+                         juce::RectangleList<int>& changed);
+
 // What a view draws for its curve, the mode and the main input's channel count; greyed while bypassed.
 HistoryLayers historyLayersFor (int curveIndex, bool asymmetric, int inputChannels, bool dimmed) noexcept;
 } // namespace tessival

@@ -64,6 +64,16 @@ void setNdcRect (GLint location, juce::Rectangle<float> px, float width, float h
                      px.getRight() / width * 2.0f - 1.0f, 1.0f - px.getY() / height * 2.0f);
 }
 
+// The bars were laid out on the component's logical size; the meter rectangle is that size in
+// physical px.
+juce::AffineTransform meterToPhysical (juce::Rectangle<int> meter, const MeterInfo& info)
+{
+    const auto logicalWidth = (float) std::max (1, info.labelColumn.getRight());
+    const auto logicalHeight = (float) std::max (1, info.labelColumn.getBottom());
+    return juce::AffineTransform::scale ((float) meter.getWidth() / logicalWidth, (float) meter.getHeight() / logicalHeight)
+        .translated ((float) meter.getX(), (float) meter.getY());
+}
+
 juce::uint32 barColour (int bar) noexcept
 {
     return bar < 2 ? MeterBarRenderer::channelColour : bar == 2 ? MeterBarRenderer::midColour : MeterBarRenderer::sideColour;
@@ -91,38 +101,41 @@ void MeterBarRenderer::release()
     uniforms = {};
 }
 
-void MeterBarRenderer::draw (juce::Rectangle<int> meter, const MeterInfo& info, bool bypassed, int viewportWidth,
-                             int viewportHeight, float scale)
+bool MeterBarRenderer::begin (juce::Rectangle<int> meter, int viewportWidth, int viewportHeight)
 {
     if (! isReady() || meter.isEmpty())
-        return;
+        return false;
 
     width = (float) viewportWidth;
     height = (float) viewportHeight;
-    glDisable (GL_DEPTH_TEST);
-    glDisable (GL_CULL_FACE);
-    glEnable (GL_BLEND);
-    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    useStraightAlphaBlending();
     glEnable (GL_SCISSOR_TEST);
     glScissor (meter.getX(), viewportHeight - meter.getBottom(), meter.getWidth(), meter.getHeight());
-
     program->use();
+    return true;
+}
+
+void MeterBarRenderer::drawBackground (juce::Rectangle<int> meter, bool bypassed, int viewportWidth, int viewportHeight)
+{
+    if (! begin (meter, viewportWidth, viewportHeight))
+        return;
     setUniform (uniforms.mode, 0.0f);
     setNdcRect (uniforms.areaNdc, meter.toFloat(), width, height);
     setUniform (uniforms.bgTop, toRgba (bypassed ? bypassedBackgroundTop : backgroundTop));
     setUniform (uniforms.bgBottom, toRgba (backgroundBottom));
+    quad.draw();
+    glDisable (GL_SCISSOR_TEST);
+}
+
+void MeterBarRenderer::drawBars (juce::Rectangle<int> meter, const MeterInfo& info, int viewportWidth,
+                                 int viewportHeight, float scale)
+{
+    if (! begin (meter, viewportWidth, viewportHeight))
+        return;
     setUniform (uniforms.midAlpha, 0.5f);
     setUniform (uniforms.edgeAlpha, 1.0f);
-    setUniform (uniforms.asymLayer, 0.0f);
-    quad.draw();
 
-    // The bars were laid out on the component's logical size; the meter rectangle is that size
-    // in physical px.
-    const auto logicalWidth = (float) std::max (1, info.labelColumn.getRight());
-    const auto logicalHeight = (float) std::max (1, info.labelColumn.getBottom());
-    const auto toPhysical = juce::AffineTransform::scale ((float) meter.getWidth() / logicalWidth,
-                                                         (float) meter.getHeight() / logicalHeight)
-                                .translated ((float) meter.getX(), (float) meter.getY());
+    const auto toPhysical = meterToPhysical (meter, info);
     const auto range = std::max (info.range, meterGeometry::minimumRange);
     // The same span as the dB scale beside the bars, so a bar ends at its value's tick.
     const auto inset = (float) meterGeometry::scaleInset (scale, info);
@@ -141,6 +154,18 @@ void MeterBarRenderer::draw (juce::Rectangle<int> meter, const MeterInfo& info, 
         }
     }
     glDisable (GL_SCISSOR_TEST);
+}
+
+juce::Rectangle<float> MeterBarRenderer::barsArea (juce::Rectangle<int> meter, const MeterInfo& info)
+{
+    const auto toPhysical = meterToPhysical (meter, info);
+    juce::Rectangle<float> area;
+    for (int bar = 0; bar < info.barCount; ++bar)
+    {
+        const auto barArea = info.bars[(std::size_t) bar].toFloat().transformedBy (toPhysical);
+        area = bar == 0 ? barArea : area.getUnion (barArea);
+    }
+    return area.getIntersection (meter.toFloat());
 }
 
 void MeterBarRenderer::drawBar (juce::Rectangle<float> barPx, float valueDb, float range, juce::uint32 rgb, float alpha,

@@ -25,9 +25,11 @@ public:
 
     // meter: the meter's rectangle in physical px (top-left origin) within a viewport of the
     // given size; the bars of info are scaled from its logical size onto it. scale: physical px
-    // per logical px.
-    void draw (juce::Rectangle<int> meter, const MeterInfo& info, bool bypassed, int viewportWidth,
-               int viewportHeight, float scale);
+    // per logical px. The background changes only with bypass; the bars go over it and its scale.
+    void drawBackground (juce::Rectangle<int> meter, bool bypassed, int viewportWidth, int viewportHeight);
+    void drawBars (juce::Rectangle<int> meter, const MeterInfo& info, int viewportWidth, int viewportHeight, float scale);
+    // Every pixel drawBars may touch, whatever the values.
+    static juce::Rectangle<float> barsArea (juce::Rectangle<int> meter, const MeterInfo& info);
 
 private:
     struct Uniforms
@@ -36,6 +38,7 @@ private:
               valueDb = -1, midAlpha = -1, edgeAlpha = -1, asymLayer = -1;
     };
 
+    bool begin (juce::Rectangle<int> meter, int viewportWidth, int viewportHeight);
     void drawBar (juce::Rectangle<float> barPx, float valueDb, float range, juce::uint32 rgb, float alpha, bool asymLayer);
 
     std::unique_ptr<juce::OpenGLShaderProgram> program;

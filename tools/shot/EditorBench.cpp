@@ -140,8 +140,27 @@ void benchmarkDrag (TessivalAudioProcessorEditor& editor)
                  cpuMs / ticks, worstCpuMs, wallMs / ticks, ticks);
 }
 
+// What the editor's figures include besides the editor: the demo's signal path in real time.
+void benchmarkDemoAlone()
+{
+    TessivalAudioProcessor processor;
+    processor.prepareToPlay (render::demoSampleRate, DemoPlayer::blockSize);
+    processor.presets().loadPresetFile ("factory:Drum Bus");
+    DemoPlayer player { processor };
+    const auto cpuBefore = processCpuMilliseconds();
+    const auto start = nowMs();
+    while (nowMs() - start < 10000.0)
+    {
+        juce::Thread::sleep (16);
+        player.playUntil (nowMs() - start);
+    }
+    std::printf ("%-44s %.1f %% of a core\n", "the demo's signal path alone, no editor, 10 s:",
+                 (processCpuMilliseconds() - cpuBefore) / (nowMs() - start) * 100.0);
+}
+
 int runEditorBench()
 {
+    benchmarkDemoAlone();
     {
         BenchEditor m (1);
         m.settle();
@@ -152,22 +171,36 @@ int runEditorBench()
 
     BenchEditor xl (3);
     auto& pass = xl.editor->renderPassForBenchmarks();
-    pass.setWaitForGpu (true);
+    using Wait = EditorRenderPass::GpuWait;
+    pass.setGpuWait (Wait::perFrame);
     xl.run (4200.0, true, true); // shaders compiled, the history full
-    using Stage = EditorRenderPass::Stage;
-    std::array<double, (std::size_t) Stage::count> stagesBefore {};
-    for (int s = 0; s < (int) Stage::count; ++s)
-        stagesBefore[(std::size_t) s] = pass.stageMilliseconds ((Stage) s);
-    const auto framesBefore = pass.framesRendered();
-    const auto msBefore = pass.renderMilliseconds();
-    xl.run (5000.0, true, true);
-    const auto frames = std::max (1, pass.framesRendered() - framesBefore);
-    std::printf ("frame at XL with the demo playing: %.2f ms over %d frames (waiting for the GL each frame)\n",
-                 (pass.renderMilliseconds() - msBefore) / frames, frames);
-    for (int s = 0; s < (int) Stage::count; ++s)
-        std::printf ("    %-20s %6.2f ms\n", EditorRenderPass::stageName ((Stage) s),
-                     (pass.stageMilliseconds ((Stage) s) - stagesBefore[(std::size_t) s]) / frames);
-    pass.setWaitForGpu (false);
+    const auto measure = [&] (Wait wait, auto&& report)
+    {
+        pass.setGpuWait (wait);
+        xl.run (500.0, true, true);
+        using Stage = EditorRenderPass::Stage;
+        std::array<double, (std::size_t) Stage::count> stagesBefore {};
+        for (int s = 0; s < (int) Stage::count; ++s)
+            stagesBefore[(std::size_t) s] = pass.stageMilliseconds ((Stage) s);
+        const auto framesBefore = pass.framesRendered();
+        const auto msBefore = pass.renderMilliseconds();
+        xl.run (5000.0, true, true);
+        const auto frames = std::max (1, pass.framesRendered() - framesBefore);
+        std::array<double, (std::size_t) Stage::count> stages {};
+        for (int s = 0; s < (int) Stage::count; ++s)
+            stages[(std::size_t) s] = (pass.stageMilliseconds ((Stage) s) - stagesBefore[(std::size_t) s]) / frames;
+        report ((pass.renderMilliseconds() - msBefore) / frames, frames, stages);
+    };
+    measure (Wait::perFrame, [] (double ms, int frames, const auto&)
+             { std::printf ("frame at XL with the demo playing: %.2f ms over %d frames (waiting for the GL each frame)\n", ms, frames); });
+    measure (Wait::perStage,
+             [] (double ms, int, const auto& stages)
+             {
+                 std::printf ("    by stage, waiting for the GL after each (%.2f ms in all):\n", ms);
+                 for (std::size_t s = 0; s < stages.size(); ++s)
+                     std::printf ("    %-20s %6.2f ms\n", EditorRenderPass::stageName ((EditorRenderPass::Stage) s), stages[s]);
+             });
+    pass.setGpuWait (Wait::none);
 
     std::printf ("at XL: ");
     benchmarkDrag (*xl.editor);

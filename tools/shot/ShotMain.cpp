@@ -205,7 +205,7 @@ int run (const Options& options)
     auto* tessivalEditor = dynamic_cast<TessivalAudioProcessorEditor*> (editor.get());
     if (tessivalEditor == nullptr)
         return 1;
-    tessivalEditor->renderPassForBenchmarks().setWaitForGpu (true);
+    tessivalEditor->renderPassForBenchmarks().setGpuWait (EditorRenderPass::GpuWait::perFrame);
     // The display's own pointer rests in the far corner, off the window, so no tooltip appears.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));

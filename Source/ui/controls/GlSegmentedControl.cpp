@@ -204,6 +204,15 @@ void GlSegmentedControl::draw (juce::OpenGLContext& context, int viewportWidth, 
     glDisable (GL_BLEND);
 }
 
+juce::Rectangle<float> GlSegmentedControl::drawnArea (float scale, juce::Point<int> glRegionOrigin) const noexcept
+{
+    if (frame.bounds.isEmpty() || frame.items.isEmpty())
+        return {};
+    const auto s = std::max (scale, 0.01f);
+    const auto aboveForDots = (dotOffset + dotRadius + dotRingExtra + dotRingWidth) * s;
+    return ((frame.bounds - glRegionOrigin.toFloat()) * s).withTrimmedTop (-aboveForDots).expanded (2.0f * s);
+}
+
 void GlSegmentedControl::drawLabels (juce::Rectangle<float> area, float segmentWidth, float shownScale,
                                      int viewportWidth, int viewportHeight)
 {

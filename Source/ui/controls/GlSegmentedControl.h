@@ -79,6 +79,9 @@ public:
     void draw (juce::OpenGLContext& context, int viewportWidth, int viewportHeight, float scale, float resolutionFactor,
                juce::Point<int> glRegionOrigin);
     void contextClosing();
+    // Render thread: every pixel the last draw may have touched, dots included, in the same
+    // physical px.
+    juce::Rectangle<float> drawnArea (float scale, juce::Point<int> glRegionOrigin) const noexcept;
 
     // Grows with every publication: a changed count means the control needs drawing again.
     std::uint32_t version() const noexcept { return publications.load (std::memory_order_acquire); }
