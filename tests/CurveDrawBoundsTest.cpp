@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gl/CurveDrawBounds.h"
+#include "gl/FrameDamage.h"
 #include "gl/LevelHistory.h"
 
 namespace tessival
@@ -154,5 +155,75 @@ TEST (CurveDrawBounds, HistoryRowsReachJustBeyondTheirLoudestSample)
             EXPECT_NEAR (rect.getWidth(), 302.0f, 0.01f) << rect.getY();
         }
     }
+}
+
+// Frames drawn only where they changed redraw what the history changed and nothing else.
+TEST (CurveDrawBounds, HistoryChangesCoverTheRowsThatMovedAndBothEdges)
+{
+    std::array<float, LevelHistory::length> before;
+    before.fill (-60.0f);
+    auto after = before;
+
+    juce::RectangleList<int> changed;
+    historyChangeRects (before, after, {}, area, changed);
+    EXPECT_TRUE (changed.isEmpty()) << "nothing moved";
+
+    // One sample in the middle rises from -60 to -24 dB (x 200 to 400 of 600 in the full window).
+    after[120] = -24.0f;
+    historyChangeRects (before, after, {}, area, changed);
+    ASSERT_FALSE (changed.isEmpty());
+    const auto bounds = changed.getBounds();
+    // Row r reads sample ((r + 0.5) / 600) * 239 - 0.5: sample 120 is read by rows near 302.
+    EXPECT_LE (bounds.getY(), area.getY() + 299);
+    EXPECT_GE (bounds.getBottom(), area.getY() + 305);
+    EXPECT_LT (bounds.getHeight(), 20);
+    // Both edges, and the softening between them, across the full width of the rows that read it.
+    EXPECT_LE (bounds.getX(), area.getX() + 2);
+    EXPECT_GE (bounds.getRight(), area.getX() + 400);
+
+    // A step scrolling down by one sample changes the rows around it, not the whole history.
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        before[i] = i < 100 ? -24.0f : -60.0f;
+        after[i] = i < 101 ? -24.0f : -60.0f;
+    }
+    changed.clear();
+    historyChangeRects (before, after, {}, area, changed);
+    ASSERT_FALSE (changed.isEmpty());
+    EXPECT_NEAR (changed.getBounds().getCentreY(), area.getY() + 253, 4);
+    EXPECT_LT (changed.getBounds().getHeight(), 20);
+}
+
+TEST (FrameDamage, KeepsDamageDisjointInsideTheViewportOrCoversAll)
+{
+    const juce::Rectangle<int> viewport { 0, 0, 100, 80 };
+    FrameDamage damage;
+    std::vector<juce::Rectangle<float>> rects;
+
+    damage.startFrame (viewport, true);
+    damage.add (juce::Rectangle<float> (1.0f, 1.0f, 2.0f, 2.0f));
+    damage.within ({ 50, 40, 100, 100 }, rects);
+    ASSERT_EQ (rects.size(), 1u);
+    EXPECT_EQ (rects[0], juce::Rectangle<float> (50.0f, 40.0f, 50.0f, 40.0f)) << "everything, cut to the viewport";
+
+    damage.startFrame (viewport, false);
+    EXPECT_TRUE (damage.isEmpty());
+    damage.add (juce::Rectangle<float> (10.2f, 10.7f, 20.0f, 20.0f)); // rounded out
+    damage.add (juce::Rectangle<float> (20.0f, 20.0f, 20.0f, 20.0f)); // overlaps the first
+    damage.add (juce::Rectangle<float> (90.0f, 70.0f, 30.0f, 30.0f)); // reaches out of the viewport
+    damage.within (viewport, rects);
+    float area = 0.0f;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+    {
+        area += rects[i].getWidth() * rects[i].getHeight();
+        EXPECT_TRUE (viewport.toFloat().contains (rects[i]));
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE (rects[i].intersects (rects[j])) << "a blended pass would touch a pixel twice";
+    }
+    EXPECT_FLOAT_EQ (area, 21.0f * 21.0f + 20.0f * 20.0f - 11.0f * 11.0f + 10.0f * 10.0f);
+
+    damage.within ({ 0, 0, 15, 15 }, rects);
+    ASSERT_EQ (rects.size(), 1u);
+    EXPECT_EQ (rects[0], juce::Rectangle<float> (10.0f, 10.0f, 5.0f, 5.0f));
 }
 } // namespace tessival

@@ -64,7 +64,7 @@ TEST_F (EditorCurveTest, PressingNearTheCurveAndDraggingAddsANodeInOneStepThatUn
     const auto updatesAtPress = view().modelUpdates();
     const auto started = juce::Time::getMillisecondCounterHiRes();
     pointer.sweep (view(), press, target, 40);
-    // Heard before the release, and coalesced to at most one update per 11 ms tick.
+    // Heard before the release, and coalesced to at most one update per commit period.
     EXPECT_TRUE (pumpUntil ([&] { return audioNodes().size() == 3 && audioNodes()[1].y < -45.0f; }));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
@@ -72,7 +72,7 @@ TEST_F (EditorCurveTest, PressingNearTheCurveAndDraggingAddsANodeInOneStepThatUn
     ASSERT_EQ (heard.size(), 3u);
     EXPECT_NEAR (heard[1].x, -40.0f, 0.5f); // added on the curve, not at the pointer's height
     EXPECT_LT (heard[1].y, -45.0f);
-    EXPECT_LE (view().modelUpdates() - updatesAtPress, 1 + (int) (elapsed / 11.0) + 1);
+    EXPECT_LE (view().modelUpdates() - updatesAtPress, 1 + (int) (elapsed / CurveEditor::dragCommitPeriodMs) + 1);
     pointer.release();
 
     EXPECT_EQ (undoSteps(), 1);

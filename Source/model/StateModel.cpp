@@ -18,7 +18,8 @@ StateModel::StateModel (juce::AudioProcessorValueTreeState& p, CurveModel& c, ju
       changes (ch),
       notifyCurveEdited (std::move (notify))
 {
-    startTimerHz (30);
+    // A change made off the message thread (automation on the audio thread) is noticed here.
+    startTimerHz (10);
 }
 
 StateModel::~StateModel()

@@ -6,7 +6,6 @@ namespace tessival
 {
 namespace
 {
-constexpr int dragCommitPeriodMs = 11; // at most one model update per tick however fast the drag
 constexpr int animationPeriodMs = 16;
 
 double steadyNowMs() { return juce::Time::getMillisecondCounterHiRes(); }

@@ -26,6 +26,10 @@ class CurveEditor final : public juce::Component, public juce::SettableTooltipCl
 public:
     using Clock = std::function<double()>;
 
+    // A drag reaches the sound at most this often: each update builds the curve's gain table. The
+    // picture follows every move.
+    static constexpr int dragCommitPeriodMs = 33;
+
     CurveEditor (TessivalAudioProcessor&, int curveIndexToEdit);
     ~CurveEditor() override;
 

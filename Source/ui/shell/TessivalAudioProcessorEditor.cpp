@@ -113,7 +113,8 @@ TessivalAudioProcessorEditor::TessivalAudioProcessorEditor (TessivalAudioProcess
     // 15
     processor.addChangeListener (this);
     restoresShown = processor.state().restoreCount();
-    startTimer (16);
+    tickRate.activity (nowMs());
+    startTimer (TickRate::activeMs);
 
     // 16
     setResizable (false, false);
@@ -420,7 +421,7 @@ std::uint32_t TessivalAudioProcessorEditor::drawnStateVersion() const
     return version + frameStateVersion;
 }
 
-void TessivalAudioProcessorEditor::requestFrameIfOwed()
+bool TessivalAudioProcessorEditor::requestFrameIfOwed()
 {
     if (drawnSwitchesChanged())
         publishFrameState();
@@ -433,11 +434,19 @@ void TessivalAudioProcessorEditor::requestFrameIfOwed()
     const auto owed = version != versionAtLastRequest || frameRequestedByCaller || lastRequestUnanswered ||
                       processor.analysisFeed().ring().hasUnread() || renderPass.wantsAnotherFrame();
     if (! frameScheduler.shouldRequest (owed, nowMs()))
-        return;
+        return owed;
     versionAtLastRequest = version;
     frameRequestedByCaller = false;
     framesAtLastRequest = framesNow;
     openGLContext.triggerRepaint();
+    return true;
+}
+
+void TessivalAudioProcessorEditor::wakeTick()
+{
+    tickRate.activity (nowMs());
+    if (getTimerInterval() != TickRate::activeMs)
+        startTimer (TickRate::activeMs);
 }
 
 EditorFrameState TessivalAudioProcessorEditor::frameStateSnapshot() const
@@ -480,7 +489,11 @@ void TessivalAudioProcessorEditor::timerCallback()
     curveSelector.tick (nowMs());
     // Everything a change shows is published before the frame is asked for, so it costs one.
     gainChangeMeter.update();
-    requestFrameIfOwed();
+    const auto now = nowMs();
+    if (requestFrameIfOwed())
+        tickRate.activity (now);
+    if (const auto interval = tickRate.intervalAt (now); interval != getTimerInterval())
+        startTimer (interval);
 }
 
 // The window system may hand the focus back a little after the call-out's window has gone, or
@@ -644,6 +657,7 @@ void TessivalAudioProcessorEditor::selectCurve (int index)
 //==============================================================================
 void TessivalAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
+    wakeTick();
     const auto position = e.getEventRelativeTo (this).position;
     tooltips.pointerMoved (e.getScreenPosition());
     curveSelector.pointerMoved (position);
@@ -670,6 +684,7 @@ void TessivalAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 
 void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
+    wakeTick();
     // A click into an open value field belongs to that field: taking the focus would close it.
     // The curve view keeps the focus its press took, so Delete reaches the pressed node.
     if (dynamic_cast<juce::TextEditor*> (e.eventComponent) == nullptr &&
@@ -698,6 +713,7 @@ void TessivalAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
 void TessivalAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    wakeTick();
     curveSelector.drag (e.getEventRelativeTo (this).position);
 }
 

@@ -10,6 +10,7 @@
 
 #include "gl/EditorRenderPass.h"
 #include "gl/FrameScheduler.h"
+#include "ui/shell/TickRate.h"
 #include "model/UndoStep.h"
 #include "processor/TessivalAudioProcessor.h"
 #include "ui/controls/BypassButton.h"
@@ -135,7 +136,10 @@ private:
     void applyResetMenuChoice (int item);
     CurveShapes curveShapes() const;
     // Frames are drawn on demand: at most one per tick, and only when one is owed.
-    void requestFrameIfOwed();
+    // True when a frame was owed, whether or not the scheduler let it be asked for yet.
+    bool requestFrameIfOwed();
+    // The pointer moved or pressed: the tick runs at the display's pace again at once.
+    void wakeTick();
     bool drawnSwitchesChanged() const;
     std::uint32_t drawnStateVersion() const;
     EditorCallout& launchCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
@@ -160,6 +164,7 @@ private:
     EditorFrameState frameState; // guarded by frameStateLock
     std::uint32_t frameStateVersion = 0; // guarded by frameStateLock
     FrameScheduler frameScheduler;
+    TickRate tickRate;
     std::uint32_t versionAtLastRequest = 0;
     int framesAtLastRequest = -1;
     bool frameRequestedByCaller = true; // the first frame is owed

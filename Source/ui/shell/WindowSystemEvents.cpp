@@ -4,6 +4,7 @@
 
 #if JUCE_LINUX
  #include <string_view>
+ #include <vector>
 
  #include <sys/socket.h>
  #include <sys/un.h>
@@ -35,10 +36,19 @@ void dispatchQueuedWindowSystemEvents()
 {
     JUCE_ASSERT_MESSAGE_THREAD;
 #if JUCE_LINUX
+    // Asked of the system once for each new set of connections, not at every tick.
+    static std::vector<int> knownFds, displayFds;
+    if (auto fds = juce::LinuxEventLoopInternal::getRegisteredFds(); fds != knownFds)
+    {
+        displayFds.clear();
+        for (const auto fd : fds)
+            if (isDisplayConnection (fd))
+                displayFds.push_back (fd);
+        knownFds = std::move (fds);
+    }
     // The callback looks for what is pending and returns at once when nothing is.
-    for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-        if (isDisplayConnection (fd))
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    for (const auto fd : displayFds)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
 #endif
 }
 } // namespace tessival
