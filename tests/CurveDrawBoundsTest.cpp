@@ -177,9 +177,10 @@ TEST (CurveDrawBounds, HistoryChangesCoverTheRowsThatMovedAndBothEdges)
     EXPECT_LE (bounds.getY(), area.getY() + 299);
     EXPECT_GE (bounds.getBottom(), area.getY() + 305);
     EXPECT_LT (bounds.getHeight(), 20);
-    // Both edges, and the softening between them, across the full width of the rows that read it.
-    EXPECT_LE (bounds.getX(), area.getX() + 2);
-    EXPECT_GE (bounds.getRight(), area.getX() + 400);
+    // Both edges with their softening; the fill left of both stays as it was.
+    EXPECT_LE (bounds.getX(), area.getX() + 197);
+    EXPECT_GE (bounds.getRight(), area.getX() + 403);
+    EXPECT_GT (bounds.getX(), area.getX() + 20);
 
     // A step scrolling down by one sample changes the rows around it, not the whole history.
     for (std::size_t i = 0; i < before.size(); ++i)

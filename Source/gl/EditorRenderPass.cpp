@@ -83,6 +83,8 @@ void EditorRenderPass::drainAnalysis (AnalysisFeed& feed, bool asymmetric)
                            view.history.push (frame, asymmetric);
                    });
     framesPending.store (pacer.queued() > 0, std::memory_order_release);
+    quietHistories.store (std::all_of (views.begin(), views.end(), [] (const CurveView& view) { return view.history.isQuiet(); }),
+                          std::memory_order_release);
 }
 
 // Audio stopped: what is still unread is stale, and the display drops once to the feed's

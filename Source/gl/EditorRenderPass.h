@@ -65,6 +65,8 @@ public:
     // Any thread: at the next frame the unread analysis frames are dropped and the display
     // restarts from the feed's latest values (used when audio has stopped).
     void requestDisplayReset() noexcept { displayResetRequested.store (true, std::memory_order_release); }
+    // Any thread: every history holds only levels below what a view shows, as of the last frame.
+    bool historiesQuiet() const noexcept { return quietHistories.load (std::memory_order_acquire); }
     // Any thread: the next frame is drawn whole, not only where it changed.
     void redrawWholeFrame() noexcept { wholeFrameRequested.store (true, std::memory_order_release); }
     // Any thread: the pacer still holds frames due later, or a reset is waiting to be shown.
@@ -209,7 +211,8 @@ private:
     std::array<CurveView, 3> views { CurveView (0), CurveView (1), CurveView (2) };
     std::array<CurveViewSource, 3> viewSources {};
     FramePacer pacer;
-    std::atomic<bool> displayResetRequested { false }, framesPending { false }, wholeFrameRequested { false };
+    std::atomic<bool> displayResetRequested { false }, framesPending { false }, wholeFrameRequested { false },
+        quietHistories { true };
     ImageQuadRenderer images;
     juce::OpenGLTexture iconTexture;
     float iconBuiltForScale = 0.0f;

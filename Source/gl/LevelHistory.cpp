@@ -18,11 +18,15 @@ void LevelHistory::reset() noexcept
         ring.fill (displayFloorDb);
     writeIndex = 0;
     written = 0;
+    shownSamples = 0;
 }
 
 void LevelHistory::write (Series series, float linearLevel) noexcept
 {
-    rings[(std::size_t) series][(std::size_t) writeIndex] = displayDb (linearLevel);
+    auto& sample = rings[(std::size_t) series][(std::size_t) writeIndex];
+    shownSamples -= sample > ViewWindow::floorDb ? 1 : 0;
+    sample = displayDb (linearLevel);
+    shownSamples += sample > ViewWindow::floorDb ? 1 : 0;
 }
 
 void LevelHistory::push (const AnalysisFrame& frame, bool asymmetric) noexcept
@@ -35,8 +39,8 @@ void LevelHistory::push (const AnalysisFrame& frame, bool asymmetric) noexcept
 
     // The newest sample sits one step back, so reading forwards from it runs towards the past.
     writeIndex = (writeIndex + length - 1) % length;
-    for (auto& ring : rings)
-        ring[(std::size_t) writeIndex] = displayFloorDb;
+    for (int series = 0; series < numSeries; ++series)
+        write ((Series) series, 0.0f);
 
     using F = AnalysisFrame::Field;
     const auto level = [&frame] (F field) { return frame.values[(std::size_t) field]; };
@@ -132,9 +136,13 @@ void historyChangeRects (std::span<const float, LevelHistory::length> before,
                             const auto [nowQuietest, nowLoudest] = std::minmax_element (now.begin(), now.end());
                             const auto quietest = historyEdgeAt (window, areaPx, std::min (*wasQuietest, *nowQuietest));
                             const auto loudest = historyEdgeAt (window, areaPx, std::max (*wasLoudest, *nowLoudest));
-                            // Either frame's edge, softened by as much as it moves between rows.
-                            const auto from = 2.0f * quietest - loudest - historyEdgePx;
-                            const auto to = 2.0f * loudest - quietest + historyEdgePx;
+                            // Either frame's edge, softened by as much as it moves from one pixel row
+                            // to the next (a sample spans several rows), one more for the 2 x 2 quads
+                            // the derivatives are taken over.
+                            const auto rowsPerSample = (float) areaPx.getHeight() / (float) (LevelHistory::length - 1);
+                            const auto softening = (loudest - quietest) / std::max (1.0f, rowsPerSample) + 1.0f;
+                            const auto from = quietest - softening - historyEdgePx;
+                            const auto to = loudest + softening + historyEdgePx;
                             const auto left = std::max (0, (int) std::floor (from));
                             const auto right = std::min (areaPx.getWidth(), (int) std::ceil (to));
                             if (right > left)

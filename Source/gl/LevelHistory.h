@@ -38,6 +38,8 @@ public:
     void reset() noexcept;
 
     int count() const noexcept { return written; }
+    // No sample any view could show above its floor: scrolling on changes nothing drawn.
+    bool isQuiet() const noexcept { return shownSamples == 0; }
     // The mode of the frames held: the series it filled.
     bool isAsymmetric() const noexcept { return asymmetricMode; }
     // The ring rotated so that element 0 is the newest sample.
@@ -49,6 +51,7 @@ private:
     int curve;
     bool asymmetricMode = false;
     int writeIndex = 0, written = 0;
+    int shownSamples = 0; // above ViewWindow::floorDb, in any ring
     std::array<std::array<float, length>, numSeries> rings;
 };
 

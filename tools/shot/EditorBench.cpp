@@ -191,8 +191,14 @@ int runEditorBench()
             stages[(std::size_t) s] = (pass.stageMilliseconds ((Stage) s) - stagesBefore[(std::size_t) s]) / frames;
         report ((pass.renderMilliseconds() - msBefore) / frames, frames, stages);
     };
-    measure (Wait::perFrame, [] (double ms, int frames, const auto&)
-             { std::printf ("frame at XL with the demo playing: %.2f ms over %d frames (waiting for the GL each frame)\n", ms, frames); });
+    const auto wholeBefore = pass.wholeFramesRendered();
+    measure (Wait::perFrame,
+             [&] (double ms, int frames, const auto&)
+             {
+                 std::printf ("frame at XL with the demo playing: %.2f ms over %d frames (waiting for the GL each frame), "
+                              "%d of them drawn whole\n",
+                              ms, frames, pass.wholeFramesRendered() - wholeBefore);
+             });
     measure (Wait::perStage,
              [] (double ms, int, const auto& stages)
              {

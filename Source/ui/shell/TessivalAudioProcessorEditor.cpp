@@ -1,4 +1,7 @@
 #include "ui/shell/TessivalAudioProcessorEditor.h"
+
+#include "gl/CurveViewWindow.h"
+#include "gl/DisplayLevels.h"
 #include "ui/shell/WindowSystemEvents.h"
 
 #include "model/UndoStep.h"
@@ -432,7 +435,7 @@ bool TessivalAudioProcessorEditor::requestFrameIfOwed()
     const auto lastRequestUnanswered = framesNow == framesAtLastRequest;
     const auto version = drawnStateVersion();
     const auto owed = version != versionAtLastRequest || frameRequestedByCaller || lastRequestUnanswered ||
-                      processor.analysisFeed().ring().hasUnread() || renderPass.wantsAnotherFrame();
+                      analysisMoves() || renderPass.wantsAnotherFrame();
     if (! frameScheduler.shouldRequest (owed, nowMs()))
         return owed;
     versionAtLastRequest = version;
@@ -440,6 +443,23 @@ bool TessivalAudioProcessorEditor::requestFrameIfOwed()
     framesAtLastRequest = framesNow;
     openGLContext.triggerRepaint();
     return true;
+}
+
+// Silence playing changes nothing drawn once the histories hold only silence: then its frames are
+// not drawn, and are dropped at the next frame drawn instead of being shown late.
+bool TessivalAudioProcessorEditor::analysisMoves()
+{
+    auto& feed = processor.analysisFeed();
+    if (! feed.ring().hasUnread())
+        return false;
+    using F = AnalysisFrame::Field;
+    for (int field = F::stereoLevel0; field <= F::sideLevel; ++field)
+        if (displayDb (feed.latest ((F) field)) > ViewWindow::floorDb)
+            return true;
+    if (! renderPass.historiesQuiet())
+        return true;
+    feed.ring().requestSkipToNewest();
+    return false;
 }
 
 void TessivalAudioProcessorEditor::wakeTick()

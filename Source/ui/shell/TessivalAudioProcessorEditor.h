@@ -138,6 +138,8 @@ private:
     // Frames are drawn on demand: at most one per tick, and only when one is owed.
     // True when a frame was owed, whether or not the scheduler let it be asked for yet.
     bool requestFrameIfOwed();
+    // Analysis frames wait that would change what is drawn.
+    bool analysisMoves();
     // The pointer moved or pressed: the tick runs at the display's pace again at once.
     void wakeTick();
     bool drawnSwitchesChanged() const;
