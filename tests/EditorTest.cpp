@@ -50,6 +50,17 @@ protected:
         test::pumpMessages();
     }
 
+    // The editor on screen with its first frame drawn, the processor prepared to play.
+    TessivalAudioProcessorEditor& showEditorPreparedFor (double sampleRate, int blockSize)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto& e = openEditor();
+        e.addToDesktop (0);
+        e.setVisible (true);
+        EXPECT_TRUE (test::pumpUntil ([&e] { return e.renderPassForTests().framesRendered() >= 1; }));
+        return e;
+    }
+
     float parameter (const char* id) const { return processor.parameters.getParameter (id)->getValue(); }
 
     void setParameter (const char* id, float normalised)
@@ -457,6 +468,39 @@ TEST_F (EditorTest, DrawsNoFramesWhileIdleAndOneFrameForAChangeItShows)
     EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
 }
 
+// A host playing silence keeps the audio running: frames that change nothing are not drawn,
+// and the first sound is drawn at once.
+TEST_F (EditorTest, SilencePlayingDrawsNoFramesAndSoundDoes)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    auto& e = showEditorPreparedFor (sampleRate, blockSize);
+    const auto frames = [&e] { return e.renderPassForTests().framesRendered(); };
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto play = [&] (float amplitude, double ms)
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
+        while (juce::Time::getMillisecondCounterHiRes() < until)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (ch, i, amplitude * std::sin (0.1f * (float) i));
+            processor.processBlock (block, midi);
+            test::letTimersRun (1000.0 * blockSize / sampleRate);
+        }
+    };
+    play (0.0f, 700.0); // the opening frames come to rest
+    const auto atRest = frames();
+    play (0.0f, 1000.0);
+    EXPECT_EQ (frames(), atRest) << "frames drawn for a second of silence";
+
+    play (0.5f, 200.0);
+    EXPECT_GT (frames(), atRest + 3) << "sound after silence";
+    EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
+}
+
 // Between changes only the moving parts are drawn again; a frame drawn whole afterwards must look
 // exactly the same, or something was left out of the parts or drawn twice over itself.
 TEST_F (EditorTest, FramesDrawnInPartsLookLikeTheWholeFrame)
@@ -464,12 +508,8 @@ TEST_F (EditorTest, FramesDrawnInPartsLookLikeTheWholeFrame)
     // Long blocks: the display keeps the last levels for four of them before it drops to silence.
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 16384;
-    processor.prepareToPlay (sampleRate, blockSize);
-    auto& e = openEditor();
-    e.addToDesktop (0);
-    e.setVisible (true);
+    auto& e = showEditorPreparedFor (sampleRate, blockSize);
     auto& pass = e.renderPassForBenchmarks();
-    ASSERT_TRUE (test::pumpUntil ([&] { return pass.framesRendered() >= 1; }));
     test::letTimersRun (300.0); // placed by the window manager
 
     juce::AudioBuffer<float> block (2, blockSize);
