@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gl/CurveDrawBounds.h"
+#include "gl/DisplayLevels.h"
 #include "gl/FrameDamage.h"
 #include "gl/LevelHistory.h"
 
@@ -193,6 +194,60 @@ TEST (CurveDrawBounds, HistoryChangesCoverTheRowsThatMovedAndBothEdges)
     ASSERT_FALSE (changed.isEmpty());
     EXPECT_NEAR (changed.getBounds().getCentreY(), area.getY() + 253, 4);
     EXPECT_LT (changed.getBounds().getHeight(), 20);
+}
+
+// The history shader's coverage of one pixel, modelled: the level interpolated between samples,
+// then clamped to the window; the edge softened by its derivative over the 2 x 2 quad.
+float modelledHistoryAlpha (std::span<const float, LevelHistory::length> newestFirst, ViewWindow window,
+                            juce::Rectangle<int> area, int x, int row)
+{
+    const auto edgeAt = [&] (int r)
+    {
+        const auto y01 = ((float) r + 0.5f) / (float) area.getHeight();
+        const auto position = std::clamp (y01 * (float) (LevelHistory::length - 1) - 0.5f, 0.0f, (float) (LevelHistory::length - 1));
+        const auto below = (std::size_t) std::floor (position);
+        const auto above = std::min (below + 1, (std::size_t) LevelHistory::length - 1);
+        const auto level = newestFirst[below] + (newestFirst[above] - newestFirst[below]) * (position - (float) below);
+        return std::clamp (window.fractionOf (level), 0.0f, 1.0f) * (float) area.getWidth();
+    };
+    const auto edge = edgeAt (row);
+    const auto w = 1.0f + std::abs (edgeAt (row ^ 1) - edgeAt (row & ~1));
+    const auto d = (float) x + 0.5f - edge;
+    const auto t = std::clamp ((d - w) / (-2.0f * w), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+TEST (CurveDrawBounds, HistoryChangesCoverEveryPixelTheShaderDrawsDifferently)
+{
+    struct Case
+    {
+        const char* what;
+        ViewWindow window;
+        float quietDb, loudDb;
+    };
+    const Case cases[] { { "from silence into the full window", {}, displayFloorDb, -60.0f },
+                         { "from silence into a zoomed window", makeViewWindow (-36.0f, 0.0f), displayFloorDb, -30.0f },
+                         { "within the window", {}, -70.0f, -10.0f } };
+    const juce::Rectangle<int> tall { 0, 0, 300, 800 };
+    for (const auto& c : cases)
+    {
+        std::array<float, LevelHistory::length> before, after;
+        for (std::size_t i = 0; i < before.size(); ++i)
+        {
+            before[i] = i < 100 ? c.loudDb : c.quietDb;
+            after[i] = i < 101 ? c.loudDb : c.quietDb;
+        }
+        juce::RectangleList<int> changed;
+        historyChangeRects (before, after, c.window, tall, changed);
+        int missed = 0;
+        for (int row = 0; row < tall.getHeight(); ++row)
+            for (int x = 0; x < tall.getWidth(); ++x)
+                if (std::abs (modelledHistoryAlpha (before, c.window, tall, x, row)
+                              - modelledHistoryAlpha (after, c.window, tall, x, row)) > 1.0f / 255.0f
+                    && ! changed.containsPoint (x, row))
+                    ++missed;
+        EXPECT_EQ (missed, 0) << c.what;
+    }
 }
 
 TEST (FrameDamage, KeepsDamageDisjointInsideTheViewportOrCoversAll)

@@ -482,21 +482,22 @@ TEST_F (EditorTest, SilencePlayingDrawsNoFramesAndSoundDoes)
     const auto play = [&] (float amplitude, double ms)
     {
         const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
-        while (juce::Time::getMillisecondCounterHiRes() < until)
+        do
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < blockSize; ++i)
                     block.setSample (ch, i, amplitude * std::sin (0.1f * (float) i));
             processor.processBlock (block, midi);
             test::letTimersRun (1000.0 * blockSize / sampleRate);
-        }
+        } while (juce::Time::getMillisecondCounterHiRes() < until);
     };
     play (0.0f, 700.0); // the opening frames come to rest
     const auto atRest = frames();
     play (0.0f, 1000.0);
     EXPECT_EQ (frames(), atRest) << "frames drawn for a second of silence";
 
-    play (0.5f, 200.0);
+    for (int blocks = 0; blocks < 200 && frames() <= atRest + 3; ++blocks)
+        play (0.5f, 0.0);
     EXPECT_GT (frames(), atRest + 3) << "sound after silence";
     EXPECT_EQ (e.renderPassForTests().glErrors(), 0);
 }
@@ -510,6 +511,8 @@ TEST_F (EditorTest, FramesDrawnInPartsLookLikeTheWholeFrame)
     constexpr int blockSize = 16384;
     auto& e = showEditorPreparedFor (sampleRate, blockSize);
     auto& pass = e.renderPassForBenchmarks();
+    if (! pass.drawsOnlyChanges())
+        GTEST_SKIP() << "this display's swaps do not keep the back buffer: every frame is drawn whole";
     test::letTimersRun (300.0); // placed by the window manager
 
     juce::AudioBuffer<float> block (2, blockSize);

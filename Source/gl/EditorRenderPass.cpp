@@ -247,8 +247,10 @@ void EditorRenderPass::findDamage (const EditorFrameState& state, AnalysisFeed& 
                                      state.curveEnableMask,
                                      state.inputChannels,
                                      state.multiChannelInput,
+                                     curveShown && view->history.isAsymmetric(),
                                      curveSelector.version() };
-    const auto whole = ! backBufferKept || ! backdrop.hasTexture() || (curveShown && ! view->layer.hasTexture())
+    const auto whole = ! backBufferKept || ! backdrop.canBeShownFrom (compositor)
+                       || (curveShown && ! view->layer.canBeShownFrom (compositor))
                        || ! (signature == lastSignature) || wholeFrameRequested.exchange (false, std::memory_order_acq_rel);
     lastSignature = signature;
     if (whole)
@@ -271,8 +273,9 @@ void EditorRenderPass::findDamage (const EditorFrameState& state, AnalysisFeed& 
     for (const auto& rect : liveAreas)
         damage.add (rect);
     liveAreas.clear();
-    forEachLiveLevel (frame.curve, state, feed,
-                      [&] (float levelDb) { view->curve.addLiveIndicatorArea (frame.viewArea, levelDb, liveAreas); });
+    readLiveLevels (frame.curve, state, feed);
+    for (int i = 0; i < liveLevelCount; ++i)
+        view->curve.addLiveIndicatorArea (frame.viewArea, liveLevels[(std::size_t) i], liveAreas);
     for (const auto& rect : liveAreas)
         damage.add (rect);
 }
@@ -294,9 +297,8 @@ void EditorRenderPass::drawCurveView (juce::OpenGLContext& context, const Editor
     view.layer.show (compositor, visible, rects, width, height, false,
                      [&] (const GlLayer::Target& target) { paintCurveLayer (view, frame, target); });
     lap (Stage::curveAndOverlay);
-    forEachLiveLevel (frame.curve, state, feed,
-                      [&] (float levelDb)
-                      { view.curve.drawLiveIndicator (frame.viewArea, width, height, levelDb, 0xffffffff, 1.0f); });
+    for (int i = 0; i < liveLevelCount; ++i)
+        view.curve.drawLiveIndicator (frame.viewArea, width, height, liveLevels[(std::size_t) i], 0xffffffff, 1.0f);
     if (state.multiChannelInput)
         curveSelector.draw (context, width, height, frame.scale, std::max (8.0f, frame.scale),
                             state.glRegion.getPosition());
@@ -316,15 +318,18 @@ void EditorRenderPass::lap (Stage stage)
     lapStartedMs = now;
 }
 
-template <typename Use>
-void EditorRenderPass::forEachLiveLevel (int index, const EditorFrameState& state, AnalysisFeed& feed, Use&& use)
+void EditorRenderPass::readLiveLevels (int index, const EditorFrameState& state, AnalysisFeed& feed)
 {
+    liveLevelCount = 0;
     if (state.bypassed || (state.curveEnableMask & (1 << index)) == 0)
         return;
 
     using F = AnalysisFrame::Field;
     const auto level = [&] (F field)
-    { use (displayDb (pacer.hasDisplayed() ? pacer.displayed().values[(std::size_t) field] : feed.latest (field))); };
+    {
+        liveLevels[(std::size_t) liveLevelCount++] =
+            displayDb (pacer.hasDisplayed() ? pacer.displayed().values[(std::size_t) field] : feed.latest (field));
+    };
 
     if (index == 1)
         return level (F::midLevel);

@@ -121,6 +121,8 @@ public:
                                         "history",           "curve and overlay", "live and selector" };
         return names[(int) stage];
     }
+    // Any thread: frames may draw only what changed (the back buffer outlives the swap).
+    bool drawsOnlyChanges() const noexcept { return backBufferKept.load(); }
     // Frames drawn whole rather than only where they changed.
     int wholeFramesRendered() const noexcept { return wholeFrames.load(); }
     double stageMilliseconds (Stage stage) const noexcept { return stageMs[(std::size_t) stage].load(); }
@@ -158,7 +160,7 @@ private:
         CurveLayerKey layer;
         bool bypassed = false, asymmetric = false;
         int curveEnableMask = 0, inputChannels = 0;
-        bool multiChannelInput = false;
+        bool multiChannelInput = false, historyAsymmetric = false;
         std::uint32_t selectorVersion = 0;
         bool operator== (const FrameSignature&) const = default;
     };
@@ -190,9 +192,8 @@ private:
     void paintCurveLayer (CurveView&, const Frame&, const GlLayer::Target&);
     void findDamage (const EditorFrameState&, AnalysisFeed&, const GlSegmentedControl&, const Frame&);
     void drawCurveView (juce::OpenGLContext&, const EditorFrameState&, AnalysisFeed&, GlSegmentedControl&, const Frame&);
-    // Calls use with each live level the view shows, in dB.
-    template <typename Use>
-    void forEachLiveLevel (int curveIndex, const EditorFrameState&, AnalysisFeed&, Use&& use);
+    // The live levels the view shows this frame, in dB, into liveLevels.
+    void readLiveLevels (int curveIndex, const EditorFrameState&, AnalysisFeed&);
     void drawIcon (juce::OpenGLContext&, const EditorFrameState&, float scale, const GlLayer::Target&);
     juce::Rectangle<int> toPhysical (juce::Rectangle<int> area, juce::Rectangle<int> region,
                                      float scale) const noexcept;
@@ -202,7 +203,9 @@ private:
     BackdropKey backdropKey;
     LayerCompositor compositor;
     FrameDamage damage;
-    bool backBufferKept = false;
+    std::atomic<bool> backBufferKept { false };
+    std::array<float, 4> liveLevels {}; // the frame's, in dB
+    int liveLevelCount = 0;
     FrameSignature lastSignature;
     juce::RectangleList<int> historyChanges;
     std::vector<juce::Rectangle<float>> rects, liveAreas;

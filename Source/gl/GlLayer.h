@@ -27,7 +27,10 @@ public:
     // What the layer shows has changed: the next paintIfStale draws it again.
     void invalidate() noexcept { painted = false; }
     // False where the layer has to be painted directly, as a whole, every frame.
-    bool hasTexture() const noexcept { return frameBuffer.isValid(); }
+    bool canBeShownFrom (const LayerCompositor& compositor) const noexcept
+    {
+        return frameBuffer.isValid() && compositor.isReady();
+    }
 
     // Draws the layer into its texture, sized width × height, when it is stale. Leaves the
     // scissor test off.
@@ -47,7 +50,7 @@ public:
     void show (LayerCompositor& compositor, juce::Rectangle<int> areaPx, const std::vector<juce::Rectangle<float>>& rects,
                int viewportWidth, int viewportHeight, bool opaque, Paint&& paint)
     {
-        if (frameBuffer.isValid())
+        if (canBeShownFrom (compositor))
             compositor.draw (frameBuffer.getTextureID(), areaPx, rects, viewportWidth, viewportHeight, opaque);
         else
             paint (Target { areaPx.getPosition(), viewportWidth, viewportHeight });

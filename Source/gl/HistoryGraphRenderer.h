@@ -27,6 +27,7 @@ public:
     void push (const AnalysisFrame& frame, bool asymmetric) noexcept { history.push (frame, asymmetric); }
     void reset() noexcept { history.reset(); }
     bool isQuiet() const noexcept { return history.isQuiet(); }
+    bool isAsymmetric() const noexcept { return history.isAsymmetric(); }
 
     /*  Takes the newest samples for the next draw and adds where the picture changes since the
         last prepare to changed. areaPx: the curve view in physical pixels of the viewport,

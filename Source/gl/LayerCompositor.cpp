@@ -44,7 +44,7 @@ void LayerCompositor::draw (GLuint texture, juce::Rectangle<int> layerArea,
                             const std::vector<juce::Rectangle<float>>& rects, int viewportWidth, int viewportHeight,
                             bool opaque)
 {
-    if (program == nullptr || ! mesh.isValid() || texture == 0 || rects.empty())
+    if (! isReady() || texture == 0 || rects.empty())
         return;
     vertices.clear();
     for (const auto& rect : rects)

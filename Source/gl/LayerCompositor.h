@@ -14,6 +14,7 @@ class LayerCompositor
 public:
     void create (juce::OpenGLContext&);
     void release();
+    bool isReady() const noexcept { return program != nullptr && mesh.isValid(); }
 
     // layerArea: where the whole texture lies on the frame; rects: the parts of it to draw.
     // Physical px, top-left origin.

@@ -134,13 +134,19 @@ void historyChangeRects (std::span<const float, LevelHistory::length> before,
                                 return;
                             const auto [wasQuietest, wasLoudest] = std::minmax_element (was.begin(), was.end());
                             const auto [nowQuietest, nowLoudest] = std::minmax_element (now.begin(), now.end());
-                            const auto quietest = historyEdgeAt (window, areaPx, std::min (*wasQuietest, *nowQuietest));
-                            const auto loudest = historyEdgeAt (window, areaPx, std::max (*wasLoudest, *nowLoudest));
+                            const auto quietestDb = std::min (*wasQuietest, *nowQuietest);
+                            const auto loudestDb = std::max (*wasLoudest, *nowLoudest);
+                            const auto quietest = historyEdgeAt (window, areaPx, quietestDb);
+                            const auto loudest = historyEdgeAt (window, areaPx, loudestDb);
                             // Either frame's edge, softened by as much as it moves from one pixel row
-                            // to the next (a sample spans several rows), one more for the 2 x 2 quads
-                            // the derivatives are taken over.
-                            const auto rowsPerSample = (float) areaPx.getHeight() / (float) (LevelHistory::length - 1);
-                            const auto softening = (loudest - quietest) / std::max (1.0f, rowsPerSample) + 1.0f;
+                            // to the next, one more for the 2 x 2 quads the derivatives are taken over.
+                            // The shader interpolates the level between samples before it clamps it to
+                            // the window: an edge held at the window's side by a level beyond it can
+                            // move a whole step in one row.
+                            const auto rowsPerSample = std::max (1.0f, (float) areaPx.getHeight() / (float) (LevelHistory::length - 1));
+                            const auto unclampedStep = (window.fractionOf (loudestDb) - window.fractionOf (quietestDb))
+                                                       * (float) areaPx.getWidth();
+                            const auto softening = std::min (loudest - quietest, unclampedStep / rowsPerSample) + 1.0f;
                             const auto from = quietest - softening - historyEdgePx;
                             const auto to = loudest + softening + historyEdgePx;
                             const auto left = std::max (0, (int) std::floor (from));

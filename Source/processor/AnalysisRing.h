@@ -66,6 +66,7 @@ public:
     int writePosition() const noexcept { return writeIndex.load (std::memory_order_acquire); }
     int readPosition() const noexcept { return readIndex.load (std::memory_order_acquire); }
     bool hasUnread() const noexcept { return writePosition() != readPosition(); }
+    int unread() const noexcept { return distance (readPosition(), writePosition()); }
     int droppedFrames() const noexcept { return dropped.load (std::memory_order_relaxed); }
 
 private:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "DemoPlayer.h"
 #include "MessagePump.h"
@@ -36,6 +37,41 @@ double processCpuMilliseconds()
     return ms (usage.ru_utime) + ms (usage.ru_stime);
 }
 
+// The process's CPU time so far by kind of thread: the message thread, the GL context's render
+// thread, the software renderer's workers, and the rest.
+struct ThreadTimes
+{
+    double message = 0.0, render = 0.0, rasteriser = 0.0, other = 0.0;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes times;
+        const auto ticksPerMs = (double) sysconf (_SC_CLK_TCK) / 1000.0;
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+            // Fields 14 and 15 (user and system time) follow the name in parentheses.
+            const auto stat = juce::StringArray::fromTokens (
+                task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
+            const auto ms = (stat[11].getDoubleValue() + stat[12].getDoubleValue()) / ticksPerMs;
+            if (task.getFileName().getIntValue() == (int) getpid())
+                times.message += ms;
+            else if (name.startsWith ("OpenGL"))
+                times.render += ms;
+            else if (name.startsWith ("llvmpipe"))
+                times.rasteriser += ms;
+            else
+                times.other += ms;
+        }
+        return times;
+    }
+
+    ThreadTimes operator- (const ThreadTimes& earlier) const
+    {
+        return { message - earlier.message, render - earlier.render, rasteriser - earlier.rasteriser, other - earlier.other };
+    }
+};
+
 // The drum-bus preset on a stereo instance, its editor in a window at the given size.
 class BenchEditor
 {
@@ -65,8 +101,9 @@ public:
         demo plays in real time. Returns the frames drawn and the process's CPU time meanwhile. */
     struct Span
     {
-        int frames = 0;
+        int frames = 0, wholeFrames = 0;
         double seconds = 0.0, cpuMs = 0.0;
+        ThreadTimes threads;
 
         double perSecond() const { return frames / seconds; }
         double coreShare() const { return cpuMs / (10.0 * seconds); } // in percent
@@ -75,7 +112,9 @@ public:
     Span run (double ms, bool audio, bool askForFrames)
     {
         const auto framesBefore = frames();
+        const auto wholeBefore = editor->renderPassForTests().wholeFramesRendered();
         const auto cpuBefore = processCpuMilliseconds();
+        const auto threadsBefore = ThreadTimes::now();
         const auto start = nowMs();
         while (nowMs() - start < ms)
         {
@@ -86,7 +125,8 @@ public:
             if (audio)
                 player.playUntil (nowMs() - start);
         }
-        return { frames() - framesBefore, (nowMs() - start) / 1000.0, processCpuMilliseconds() - cpuBefore };
+        return { frames() - framesBefore, editor->renderPassForTests().wholeFramesRendered() - wholeBefore,
+                 (nowMs() - start) / 1000.0, processCpuMilliseconds() - cpuBefore, ThreadTimes::now() - threadsBefore };
     }
 
     // Until no frame has been drawn for half a second: the window placed, the first frames out.
@@ -104,8 +144,12 @@ public:
 
 void printSpan (const char* what, const BenchEditor::Span& span)
 {
-    std::printf ("%-44s %5d frames in %.1f s (%.1f per second), %.1f %% of a core\n", what, span.frames,
-                 span.seconds, span.perSecond(), span.coreShare());
+    std::printf ("%-44s %5d frames in %.1f s (%.1f per second, %d drawn whole), %.1f %% of a core\n", what,
+                 span.frames, span.seconds, span.perSecond(), span.wholeFrames, span.coreShare());
+    const auto share = [&span] (double ms) { return ms / (10.0 * span.seconds); };
+    std::printf ("    message thread %.1f %%, GL render thread %.1f %%, software GL workers %.1f %%, others %.1f %%\n",
+                 share (span.threads.message), share (span.threads.render), share (span.threads.rasteriser),
+                 share (span.threads.other));
 }
 } // namespace
 

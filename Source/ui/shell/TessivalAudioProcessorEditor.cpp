@@ -446,12 +446,16 @@ bool TessivalAudioProcessorEditor::requestFrameIfOwed()
 }
 
 // Silence playing changes nothing drawn once the histories hold only silence: then its frames are
-// not drawn, and are dropped at the next frame drawn instead of being shown late.
+// not drawn, and are dropped at the next frame drawn instead of being shown late. Only the frame
+// drawn drains the ring, so one is drawn before it fills and the audio thread would drop the
+// start of the next sound.
 bool TessivalAudioProcessorEditor::analysisMoves()
 {
     auto& feed = processor.analysisFeed();
     if (! feed.ring().hasUnread())
         return false;
+    if (feed.ring().unread() > AnalysisRing::capacity / 2)
+        return true;
     using F = AnalysisFrame::Field;
     for (int field = F::stereoLevel0; field <= F::sideLevel; ++field)
         if (displayDb (feed.latest ((F) field)) > ViewWindow::floorDb)
