@@ -95,8 +95,12 @@ TEST_F (EditorMeterTest, PeakMatchLowersTheOutputGainByTheDifferenceShownInOneUn
     clickMatch (PanelControl::peakMatch);
     EXPECT_NEAR (parameterValue (ParamIds::outGain), -3.04f, 0.005f) << "a second press finds nothing left to match";
 
+    // A reading taken after the next half second, not the one the press left on screen: the
+    // holds must not keep the old gain's first samples.
     play (0.5);
-    EXPECT_TRUE (shows (PanelControl::peakValue, "0.0 dB"));
+    editor->getGainMatchRows().update (true);
+    EXPECT_EQ (valueText (PanelControl::peakValue), "0.0 dB");
+    EXPECT_NEAR (editor->getGainMatchRows().lastDeltaDb (GainMatchRows::peak), 0.0f, 0.05f);
 }
 
 TEST_F (EditorMeterTest, DifferencesShowWithOneDecimalAndNoSignWhenTheyRoundToZero)

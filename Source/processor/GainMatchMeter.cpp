@@ -26,6 +26,8 @@ void GainMatchMeter::prepare (double hostRate) noexcept
     for (std::size_t i = 0; i < decay.weight.size(); ++i)
         decay.weight[i] = (float) decay.power[(std::size_t) stretch - 1 - i];
     holdSamples = (int) std::lround (5.0 * hostRate);
+    restartSamples = (int) std::lround (restartSeconds * hostRate);
+    restartCountdown = 0;
     deltaRefresh.prepare (hostRate, 100.0);
     peakDelta = 0.0f;
     energyDelta = 0.0f;
@@ -148,11 +150,7 @@ void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int 
     out.measure (output, numSamples, decay);
 
     if (takeRaisedFlag (peakResetRequested))
-    {
-        in.peakHold = out.peakHold = 0.0f;
-        in.holdCountdown = out.holdCountdown = 0;
-        deltaRefresh.makeDue();
-    }
+        restartCountdown = restartSamples;
 
     if (bypassed)
     {
@@ -166,6 +164,16 @@ void GainMatchMeter::measureOutput (const juce::AudioBuffer<float>& output, int 
 
     in.hold (holdSamples, numSamples);
     out.hold (holdSamples, numSamples);
+    // After a match the output gain is still on its way: the holds start afresh only with the
+    // first block wholly after it, or the old gain would be held for seconds.
+    if (restartCountdown > 0)
+    {
+        restartCountdown -= numSamples;
+        in.peakHold = out.peakHold = 0.0f;
+        in.holdCountdown = out.holdCountdown = 0;
+        deltaRefresh.makeDue();
+        return;
+    }
     if (deltaRefresh.takeDue())
         updateDeltas();
 }

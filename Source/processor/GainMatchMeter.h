@@ -60,6 +60,9 @@ private:
     Side in, out;
     Decay decay;
     int holdSamples = 0;
+    // Long enough for the output gain's ramp and the latency of every path the output takes.
+    static constexpr double restartSeconds = 0.05;
+    int restartSamples = 0, restartCountdown = 0;
     // The deltas are for the eye and for a match press: worked out once per 10 ms of audio, and
     // at once after a peak reset or an output gain move, rather than at every small block.
     SampleInterval deltaRefresh;
